@@ -1,0 +1,34 @@
+// The dispatcher's table: action name -> handler(chart, command, chartId).
+// Handlers are function declarations in their own modules, so this table can be
+// built while modules that import it back (legend buttons, indicators) are still loading.
+import { set_layout } from './chart-grid.js';
+import { show_notification } from '../chrome/notifications.js';
+import { hide_loading } from '../chrome/loader.js';
+import {
+  create_line_series, create_area_series, create_candlestick_series, create_histogram_series,
+  update_series_options, remove_series, clear_all_series,
+} from './series.js';
+import { set_series_data, update_series_data, set_volume_data, update_volume_data } from './series-data.js';
+import {
+  configure_chart, configure_price_scale, fit_content, set_visible_range, set_crosshair_mode,
+  set_timezone, set_tooltip, set_watermark, take_screenshot,
+} from './view-commands.js';
+import { set_sync } from './sync.js';
+import { ensurePaneLayout } from '../indicators/panes.js';
+import {
+  register_indicator_metadata, update_indicator, remove_indicator, open_indicator_settings,
+} from '../indicators/registry.js';
+import { set_legend_visibility } from '../indicators/legend.js';
+
+export const CommandHandlers = {
+  set_layout, show_notification, hide_loading,
+  create_line_series, create_area_series, create_candlestick_series, create_histogram_series,
+  update_series_options, remove_series, clear_all_series,
+  set_series_data, update_series_data, set_volume_data, update_volume_data,
+  configure_chart, configure_price_scale, fit_content, set_visible_range, set_crosshair_mode,
+  set_timezone, set_tooltip, set_watermark, take_screenshot,
+  set_sync,
+  register_indicator_metadata, update_indicator, remove_indicator, open_indicator_settings,
+  set_legend_visibility,
+  ensurePaneLayout,
+};

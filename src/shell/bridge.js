@@ -1,0 +1,94 @@
+// The page's one door to the host, injected before any page script runs.
+// Publishes `window.lumoraHost`: invoke(command, args) -> Promise, listen(event, handler)
+// -> Promise of an unlisten function, currentWindow() for the window operations, and
+// the drag-region attribute "data-lumora-drag-region".
+(() => {
+  'use strict';
+  // The transport carries one JSON text to the host and resolves with its reply.
+  // Page tests install a fake one under this name before loading this file.
+  const transport = globalThis.__lumoraTransport
+    ?? ((message) => window.webkit.messageHandlers.lumoraHost.postMessage(message));
+  delete globalThis.__lumoraTransport;
+
+  const subscribers = new Map(); // event name -> Set of handlers
+
+  function invoke(command, args = {}) {
+    return new Promise((resolve, reject) => {
+      let message;
+      try {
+        message = JSON.stringify({ command: String(command), args: args ?? {} });
+      } catch (e) {
+        reject(String(e));
+        return;
+      }
+      Promise.resolve(transport(message)).then(resolve, (error) => {
+        reject(typeof error === 'string' ? error : (error?.message ?? String(error)));
+      });
+    });
+  }
+
+  function subscribe(event, handler) {
+    let set = subscribers.get(event);
+    if (!set) subscribers.set(event, (set = new Set()));
+    const entry = (payload) => handler(payload);
+    set.add(entry);
+    return () => set.delete(entry);
+  }
+
+  function listen(event, handler) {
+    if (typeof handler !== 'function') return Promise.reject('listen: handler must be a function');
+    return Promise.resolve(subscribe(String(event), handler));
+  }
+
+  // Called by the host with every payload that arrived since its last call, in order.
+  // A subscriber that throws must not stop the batch, and its error must reach the
+  // page's global error handler rather than vanish into the host's evaluation result.
+  function deliver(event, payloads) {
+    const set = subscribers.get(event);
+    if (!set || set.size === 0) return;
+    const handlers = [...set];
+    for (const payload of payloads) {
+      for (const handler of handlers) {
+        try {
+          handler(payload);
+        } catch (error) {
+          reportError(error);
+        }
+      }
+    }
+  }
+
+  const currentWindow = Object.freeze({
+    label: 'main',
+    minimize: () => invoke('window.minimize'),
+    toggleMaximize: () => invoke('window.toggle_maximize'),
+    close: () => invoke('window.close'),
+    isMaximized: () => invoke('window.is_maximized'),
+    // The web view always fills the window, so its own resize event is the window's.
+    onResized: (handler) => {
+      const listener = () => handler({ width: window.innerWidth, height: window.innerHeight });
+      window.addEventListener('resize', listener);
+      return Promise.resolve(() => window.removeEventListener('resize', listener));
+    },
+  });
+
+  const DRAG_ATTRIBUTE = 'data-lumora-drag-region';
+  document.addEventListener('mousedown', (event) => {
+    if (event.button !== 0) return;
+    const target = event.target;
+    if (!(target instanceof Element) || !target.hasAttribute(DRAG_ATTRIBUTE)) return;
+    event.preventDefault();
+    if (event.detail === 2) {
+      invoke('window.toggle_maximize').catch(() => {});
+    } else if (event.detail === 1) {
+      invoke('window.start_drag').catch(() => {});
+    }
+  }, true);
+
+  Object.defineProperty(window, 'lumoraHost', {
+    value: Object.freeze({ invoke, listen, currentWindow: () => currentWindow, deliver }),
+    enumerable: false,
+    configurable: false,
+    writable: false,
+  });
+})();
