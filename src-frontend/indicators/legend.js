@@ -1,7 +1,311 @@
-// Per-chart legend. (bodies to be written)
-export function addLegendItem(chartId, seriesId, name, color, type = 'line', indicatorId, subLabel, groupTitle) {}
-export function updateLegendValues(chartId, chart, param) {}
-export function toggleLegend() {}
-export function toggleSeriesVisibility(seriesId, chartId) {}
-export function toggleIndicatorVisibility(indicatorId, chartId) {}
-export function set_legend_visibility(chart, cmd, chartId) {}
+// The per-chart legend: plain entries (newest on top), indicator groups (oldest
+// first, below them), their buttons, and the values that follow the crosshair.
+// The element ids and data attributes are the legend's whole state. Every text that
+// came from a command goes in through textContent, never as markup.
+import { charts, seriesMap, chartSeriesMap, indicatorsMetadata } from '../core/registries.js';
+import { CommandHandlers } from '../core/command-handlers.js';
+import { ensurePaneLayout } from './panes.js';
+
+const EMPTY_VALUE = '--';
+const EMPTY_PERCENT = '(--)';
+const STATUS_KEYS = ['o', 'h', 'l', 'c'];
+const SHOWN_OPACITY = '1';
+const HIDDEN_BUTTON_OPACITY = '0.3';
+const HIDDEN_ENTRY_OPACITY = '0.6';
+
+const entryId = (chartId, seriesId) => `${chartId}-legend-item-${seriesId}`;
+const valueId = (chartId, seriesId) => `${chartId}-legend-val-${seriesId}`;
+const statusId = (chartId, seriesId) => `${chartId}-status-${seriesId}`;
+const groupId = (chartId, indicatorId) => `${chartId}-legend-group-${indicatorId}`;
+
+function legendContentOf(chartId) {
+  const cell = document.getElementById(String(chartId).replace('chart-', 'chart-cell-'));
+  return cell?.querySelector('.legend-content') ?? null;
+}
+
+function element(tag, className, text) {
+  const el = document.createElement(tag);
+  if (className) el.className = className;
+  if (text !== undefined) el.textContent = text;
+  return el;
+}
+
+function button(className, glyph, tooltip, onClick) {
+  const el = element('span', className, glyph);
+  el.title = tooltip;
+  el.addEventListener('click', (event) => {
+    event.stopPropagation();
+    onClick();
+  });
+  return el;
+}
+
+function actionsBlock(...buttons) {
+  const block = element('div', 'legend-header-actions');
+  block.append(...buttons);
+  return block;
+}
+
+const visibilityButton = (onClick) => button('legend-visibility-btn', '\u{1F441}\u{FE0F}', 'Toggle Visibility', onClick);
+const settingsButton = (onClick) => button('legend-settings-btn', '\u2699\u{FE0F}', 'Settings', onClick);
+const removeButton = (onClick) => button('legend-close', '\u00D7', 'Remove', onClick);
+
+function openSettings(name) {
+  if (typeof globalThis.showIndicatorSettings === 'function') globalThis.showIndicatorSettings(name);
+}
+
+// " (14, close)" from the record's number and text parameters, in key order.
+function parameterList(indicatorId) {
+  const params = indicatorsMetadata[indicatorId]?.params;
+  if (!params || typeof params !== 'object') return '';
+  const shown = Object.values(params).filter((v) => typeof v === 'number' || typeof v === 'string');
+  return shown.length ? ` (${shown.join(', ')})` : '';
+}
+
+function candleContent(chartId, seriesId, name) {
+  const main = element('div', 'legend-header-main');
+  const status = element('div', 'legend-status-line');
+  status.id = statusId(chartId, seriesId);
+  for (const key of STATUS_KEYS) {
+    const item = element('span', 'status-item');
+    item.append(element('span', 'status-label', key.toUpperCase()), element('span', `status-val ${key}`, EMPTY_VALUE));
+    status.append(item);
+  }
+  const change = element('span', 'status-item');
+  change.append(element('span', 'status-val chg', EMPTY_VALUE), ' ', element('span', 'status-val pct', EMPTY_PERCENT));
+  status.append(change);
+  main.append(element('span', 'legend-name', name), status);
+  return [main, actionsBlock(visibilityButton(() => toggleSeriesVisibility(seriesId, chartId)))];
+}
+
+function lineContent(chartId, seriesId, name, color) {
+  const main = element('div', 'legend-header-main');
+  const swatch = element('span', 'legend-color');
+  if (color) {
+    swatch.style.background = color;
+    swatch.style.boxShadow = `0 0 5px ${color}`;
+  }
+  const value = element('span', 'legend-value', EMPTY_VALUE);
+  value.id = valueId(chartId, seriesId);
+  main.append(swatch, element('span', 'legend-name', name), value);
+  const actions = actionsBlock(
+    visibilityButton(() => toggleSeriesVisibility(seriesId, chartId)),
+    settingsButton(() => openSettings(name)),
+    removeButton(() => CommandHandlers.remove_series(charts[chartId], { seriesId }, chartId)),
+  );
+  return [main, actions];
+}
+
+function createGroup(chartId, seriesId, indicatorId, title) {
+  const group = element('div', 'legend-group');
+  group.id = groupId(chartId, indicatorId);
+  group.dataset.indicator = indicatorId;
+  group.dataset.seriesCount = '1';
+  group.dataset.mainSid = seriesId;
+
+  const header = element('div', 'legend-group-header');
+  header.id = `${chartId}-group-row-${indicatorId}`;
+  const main = element('div', 'legend-header-main');
+  const name = element('span', 'legend-name', title);
+  name.title = title;
+  const value = element('span', 'legend-value main-val', EMPTY_VALUE);
+  value.id = valueId(chartId, seriesId);
+  main.append(name, value);
+  header.append(main, actionsBlock(
+    visibilityButton(() => toggleIndicatorVisibility(indicatorId, chartId)),
+    settingsButton(() => openSettings(indicatorId)),
+    removeButton(() => CommandHandlers.remove_indicator(indicatorId, chartId)),
+  ));
+
+  const content = element('div', 'legend-group-content');
+  content.id = `${chartId}-group-content-${indicatorId}`;
+  group.append(header, content);
+  return group;
+}
+
+function createSubRow(chartId, seriesId, color, label) {
+  const row = element('div', 'legend-sub-item');
+  row.id = entryId(chartId, seriesId);
+  row.dataset.seriesId = seriesId;
+  const line = element('div');
+  Object.assign(line.style, { display: 'flex', alignItems: 'center', fontSize: '11px', padding: '1px 0' });
+  const dot = element('span', 'legend-color');
+  Object.assign(dot.style, { width: '6px', height: '6px', borderRadius: '50%', marginRight: '6px' });
+  if (color) dot.style.background = color;
+  const labelEl = element('span', 'legend-sub-label', `${label}:`);
+  Object.assign(labelEl.style, { color: 'var(--text-secondary)', marginRight: '4px' });
+  const value = element('span', 'legend-value', EMPTY_VALUE);
+  value.id = valueId(chartId, seriesId);
+  line.append(dot, labelEl, value);
+  row.append(line);
+  return row;
+}
+
+function addToGroup(content, chartId, seriesId, color, indicatorId, rowLabel, subLabel, groupTitle) {
+  const list = parameterList(indicatorId);
+  const title = `${groupTitle || indicatorId}${list}`;
+  const group = document.getElementById(groupId(chartId, indicatorId));
+  if (!group) {
+    content.append(createGroup(chartId, seriesId, indicatorId, title));
+    return;
+  }
+  // The title's tooltip keeps the text the group was created with.
+  if (groupTitle || list) group.querySelector('.legend-group-header .legend-name').textContent = title;
+  const existingRow = document.getElementById(entryId(chartId, seriesId));
+  if (existingRow) {
+    const label = existingRow.querySelector('.legend-sub-label');
+    if (subLabel && label) label.textContent = `${subLabel}:`;
+    return;
+  }
+  if (group.dataset.mainSid === String(seriesId)) return;
+  group.dataset.seriesCount = String(Number(group.dataset.seriesCount) + 1);
+  group.querySelector('.legend-group-content').append(createSubRow(chartId, seriesId, color, rowLabel));
+}
+
+function addPlainEntry(content, chartId, seriesId, name, color, isCandle) {
+  let entry = document.getElementById(entryId(chartId, seriesId));
+  if (!entry) {
+    entry = element('div');
+    entry.id = entryId(chartId, seriesId);
+    entry.dataset.seriesId = seriesId;
+    content.prepend(entry);
+  }
+  entry.className = isCandle ? 'legend-item candle-item' : 'legend-item';
+  entry.replaceChildren(...(isCandle
+    ? candleContent(chartId, seriesId, name)
+    : lineContent(chartId, seriesId, name, color)));
+}
+
+export function addLegendItem(chartId, seriesId, name, color, type = 'line', indicatorId, subLabel, groupTitle) {
+  const content = legendContentOf(chartId);
+  if (!content) return;
+  const isCandle = type === 'candle' || type === 'candlestick';
+  if (indicatorId != null && indicatorId !== '') {
+    addToGroup(content, chartId, seriesId, color, indicatorId, subLabel || name, subLabel, groupTitle);
+  } else {
+    addPlainEntry(content, chartId, seriesId, name, color, isCandle);
+  }
+}
+
+// --- values on crosshair moves ---
+
+const present = (v) => v !== undefined && v !== null;
+const price = (v) => Number(v).toFixed(2);
+
+function barIndexOf(chart, param) {
+  const logical = present(param.logical)
+    ? param.logical
+    : chart.timeScale().coordinateToLogical(param.point ? param.point.x : 0);
+  return present(logical) ? Math.round(logical) : -1;
+}
+
+// The bar under the crosshair, or the nearest earlier one where the series has none.
+function barAt(series, param, index) {
+  const bar = param.seriesData?.get(series);
+  if (bar || index < 0) return bar;
+  try {
+    return series.dataByIndex(index, LightweightCharts.MismatchDirection.NearestLeft);
+  } catch {
+    return undefined;
+  }
+}
+
+function setStatus(statusLine, key, text, direction) {
+  const el = statusLine.querySelector(`.status-val.${key}`);
+  if (!el) return;
+  el.textContent = text;
+  el.className = direction ? `status-val ${key} ${direction}` : `status-val ${key}`;
+}
+
+function showStatus(statusLine, bar) {
+  const value = (field) => (present(bar[field]) ? bar[field] : bar.value);
+  const open = value('open');
+  const close = value('close');
+  const change = close - open;
+  const percent = (change / open) * 100;
+  const direction = change >= 0 ? 'up' : 'down';
+  const sign = change >= 0 ? '+' : '';
+  setStatus(statusLine, 'o', price(open), direction);
+  setStatus(statusLine, 'h', price(value('high')), direction);
+  setStatus(statusLine, 'l', price(value('low')), direction);
+  setStatus(statusLine, 'c', price(close), direction);
+  setStatus(statusLine, 'chg', `${sign}${price(change)}`, direction);
+  // A bar that opened at 0 has no percentage change.
+  setStatus(statusLine, 'pct', Number.isFinite(percent) ? `(${sign}${price(percent)}%)` : EMPTY_PERCENT, direction);
+}
+
+function clearStatus(statusLine) {
+  for (const key of STATUS_KEYS) setStatus(statusLine, key, EMPTY_VALUE);
+  setStatus(statusLine, 'chg', EMPTY_VALUE);
+  setStatus(statusLine, 'pct', EMPTY_PERCENT);
+}
+
+function valueText(bar) {
+  if (!bar) return EMPTY_VALUE;
+  const v = present(bar.value) ? bar.value : bar.close;
+  return present(v) ? price(v) : EMPTY_VALUE;
+}
+
+export function updateLegendValues(chartId, chart, param) {
+  const ids = chartSeriesMap[chartId];
+  if (!ids) return;
+  const hasTime = present(param.time);
+  const index = hasTime ? barIndexOf(chart, param) : -1;
+  for (const seriesId of ids) {
+    const series = seriesMap[seriesId];
+    if (!series) continue;
+    const statusLine = document.getElementById(statusId(chartId, seriesId));
+    const valueEl = document.getElementById(valueId(chartId, seriesId));
+    if (!hasTime) {
+      if (statusLine) clearStatus(statusLine);
+      if (valueEl) valueEl.textContent = EMPTY_VALUE;
+      continue;
+    }
+    const bar = barAt(series, param, index);
+    if (statusLine && bar && (present(bar.open) || present(bar.value))) {
+      showStatus(statusLine, bar);
+    } else if (valueEl) {
+      valueEl.textContent = valueText(bar);
+    }
+  }
+}
+
+// --- showing, hiding, collapsing ---
+
+export function toggleLegend() {
+  for (const legend of document.querySelectorAll('.chart-legend')) legend.classList.toggle('collapsed');
+}
+
+function markShown(el, shown) {
+  if (!el) return;
+  const btn = el.querySelector('.legend-visibility-btn');
+  if (btn) btn.style.opacity = shown ? SHOWN_OPACITY : HIDDEN_BUTTON_OPACITY;
+  el.style.opacity = shown ? SHOWN_OPACITY : HIDDEN_ENTRY_OPACITY;
+}
+
+export function toggleSeriesVisibility(seriesId, chartId) {
+  const series = seriesMap[seriesId];
+  if (!series) return;
+  const shown = !series.options().visible;
+  series.applyOptions({ visible: shown });
+  markShown(document.getElementById(entryId(chartId ?? '', seriesId)), shown);
+}
+
+export function toggleIndicatorVisibility(indicatorId, chartId) {
+  const group = document.getElementById(groupId(chartId, indicatorId));
+  if (!group) return;
+  const seriesIds = [...group.querySelectorAll('.legend-sub-item')].map((row) => row.dataset.seriesId);
+  seriesIds.push(group.dataset.mainSid);
+  // A first series that is gone counts as hidden, so the toggle shows the rest.
+  const first = seriesMap[seriesIds[0]];
+  const shown = !(first ? first.options().visible : false);
+  for (const id of seriesIds) seriesMap[id]?.applyOptions({ visible: shown });
+  markShown(group, shown);
+  // A band whose series are all hidden gives its room back.
+  for (const id in charts) ensurePaneLayout(charts[id]);
+}
+
+export function set_legend_visibility(chart, cmd) {
+  const visible = cmd.data?.visible === true;
+  for (const legend of document.querySelectorAll('.chart-legend')) legend.classList.toggle('hidden', !visible);
+}
