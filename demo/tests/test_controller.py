@@ -1,0 +1,203 @@
+import json
+import os
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+DEMO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, DEMO)
+
+import controller  # noqa: E402
+
+CONTROLLER = os.path.join(DEMO, "controller.py")
+FAKE = os.path.join(DEMO, "tests", "fake_lumora.py")
+SCHEMA = controller.Indicator.KINDS["rsi"]["schema"]  # length 2..100, signal 1..50
+
+
+class CleanParamsTest(unittest.TestCase):
+    def test_table(self):
+        current = {"length": 14, "signal": 9}
+        cases = [
+            ({"length": 21, "signal": 5}, {"length": 21, "signal": 5}),
+            ({"length": 21.0, "signal": 5}, {"length": 21, "signal": 5}),   # int field given as a float
+            ({"length": 999, "signal": 0}, {"length": 100, "signal": 1}),    # clamped to the schema
+            ({"length": None, "signal": "x"}, current),                       # empty or text field: keep
+            ({"length": True}, current),                                      # booleans are not numbers
+            ({"length": float("nan")}, current),
+            ({}, current),
+            (None, current),
+            ({"length": 30, "extra": 1}, {"length": 30, "signal": 9}),       # keys outside the schema dropped
+        ]
+        for given, want in cases:
+            with self.subTest(given=given):
+                self.assertEqual(controller.clean_params(SCHEMA, given, current), want)
+
+    def test_defaults_when_nothing_is_current(self):
+        self.assertEqual(controller.clean_params(SCHEMA, {}, {}), {"length": 14, "signal": 9})
+
+
+class DescribeTest(unittest.TestCase):
+    def test_records_read_as_one_line(self):
+        self.assertEqual(
+            controller.describe({"action": "log", "level": "DEBUG", "message": "m", "target": "quorvel_lib"}),
+            "[lumora] log DEBUG quorvel_lib: m")
+        self.assertEqual(controller.describe({"action": "remove_indicator", "data": {"indicator": "x"}}),
+                         '[lumora] action remove_indicator {"indicator": "x"}')
+        shot = controller.describe({"action": "screenshot", "data": {"base64": "A" * 100000}})
+        self.assertLess(len(shot), 500)
+        self.assertIn("chars)", shot)
+
+
+def run_demo(mode, record_path, extra_args=(), **popen):
+    env = dict(os.environ, FAKE_LUMORA_MODE=mode, FAKE_LUMORA_RECORD=record_path)
+    args = [sys.executable, CONTROLLER, "--lumora", FAKE, "--bars", "300", "--rate", "20",
+            "--bar-seconds", "0.25", "--seed", "1", *extra_args]
+    return subprocess.Popen(args, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, **popen)
+
+
+class ControllerWithFakeLumoraTest(unittest.TestCase):
+    def setUp(self):
+        self.tmp = tempfile.TemporaryDirectory()
+        self.record = os.path.join(self.tmp.name, "commands.jsonl")
+
+    def tearDown(self):
+        self.tmp.cleanup()
+
+    def test_setup_streaming_and_indicator_round_trips(self):
+        proc = run_demo("indicators", self.record)
+        _, err = proc.communicate(timeout=60)
+        err = err.decode()
+        self.assertEqual(proc.returncode, 0, err)
+        for expected in ("[lumora] log DEBUG quorvel_lib: setup step done", "[lumora] ready",
+                         '[lumora] action remove_indicator {"indicator": "chart-2-rsi"}',
+                         '[lumora] action update_indicator {"ind_type": "SMA"',
+                         "Lumora exited with status 0"):
+            self.assertIn(expected, err)
+
+        with open(self.record) as f:
+            lines = f.read().splitlines()
+        marker = lines.index("--answered--")
+        before = [json.loads(x) for x in lines[:marker]]
+        after = [json.loads(x) for x in lines[marker + 1:]]
+        for cmd in before + after:
+            self.assertIn("action", cmd)
+            self.assertIn(cmd["chartId"], ("chart-0", "chart-1", "chart-2", "chart-3"))
+        self.assertEqual(before[0], {"action": "set_layout", "chartId": "chart-0", "layout": "2x2"})
+        self.check_setup(before)
+        self.check_answers(before)
+        self.check_streaming(before, after)
+
+    def check_setup(self, cmds):
+        actions = [(c["action"], c["chartId"], c.get("id") or c.get("indicator")) for c in cmds]
+        sync = actions.index(("set_sync", "chart-0", None))
+        self.assertEqual(cmds[sync]["data"], {"enabled": True})
+        setup = cmds[:sync]
+        for chart, symbol, _ in controller.MARKETS:
+            price = chart + "-price"
+            candles = next(c for c in setup if c["action"] == "set_series_data" and c["id"] == price)["data"]
+            self.assertEqual(len(candles), 300)
+            self.assertEqual({b["time"] - a["time"] for a, b in zip(candles, candles[1:])}, {60})
+            self.assertLessEqual(candles[-1]["time"], time.time())
+            volume = next(c for c in setup if c["action"] == "set_volume_data" and c["chartId"] == chart)
+            self.assertEqual((volume["id"], len(volume["data"])), (price, 300))
+            self.assertIn(("create_candlestick_series", chart, price), actions[:sync])
+            self.assertLess(actions.index(("create_candlestick_series", chart, price)),
+                            actions.index(("set_series_data", chart, price)))
+            watermark = next(c for c in setup if c["action"] == "set_watermark" and c["chartId"] == chart)
+            self.assertEqual(watermark["data"]["text"], symbol)
+            for kind, type_name, lines in (("sma", "SMA", ["sma"]), ("rsi", "RSI", ["rsi", "signal"])):
+                ind = "%s-%s" % (chart, kind)
+                registered = actions.index(("register_indicator_metadata", chart, ind))
+                self.assertEqual(cmds[registered]["data"]["ind_type"], type_name)
+                for line in lines:
+                    sid = "%s-%s" % (ind, line)
+                    create = cmds[actions.index(("create_line_series", chart, sid))]
+                    self.assertLess(registered, actions.index(("create_line_series", chart, sid)))
+                    self.assertEqual((create["indicator"], create["indicatorTypeName"]), (ind, type_name))
+                    self.assertEqual(create["indicatorMetadata"], controller.Indicator.KINDS[kind]["schema"])
+                    self.assertEqual(create["options"].get("priceScaleId"), "pane_rsi" if kind == "rsi" else None)
+                    self.assertIn(("set_series_data", chart, sid), actions[:sync])
+
+    def check_answers(self, cmds):
+        history = {c["chartId"]: c["data"] for c in cmds
+                   if c["action"] == "set_series_data" and c["id"].endswith("-price")}
+        answers = [c for c in cmds if c["action"] in ("set_series_data", "register_indicator_metadata")
+                   and c["chartId"] in ("chart-1", "chart-3")][-5:]
+        sma_meta, sma_data, rsi_meta = answers[0], answers[1], answers[2]
+        self.assertEqual((sma_meta["indicator"], sma_meta["data"]["params"]), ("chart-1-sma", {"length": 5}))
+        self.assertEqual((rsi_meta["indicator"], rsi_meta["data"]["params"]),
+                         ("chart-3-rsi", {"length": 100, "signal": 9}))
+        self.assertEqual([a["id"] for a in answers[3:]], ["chart-3-rsi-rsi", "chart-3-rsi-signal"])
+        # The resent SMA is SMA(5) of the history (the last history bar is still being revised).
+        closes = {b["time"]: b["close"] for b in history["chart-1"][:-1]}
+        times = sorted(closes)
+        self.assertEqual(sma_data["id"], "chart-1-sma-sma")
+        checked = 0
+        for point in sma_data["data"]:
+            if point["time"] in closes:
+                k = times.index(point["time"])
+                self.assertAlmostEqual(point["value"], sum(closes[t] for t in times[k - 4:k + 1]) / 5, delta=2e-4)
+                checked += 1
+        self.assertEqual(checked, 295)
+
+    def check_streaming(self, before, after):
+        streamed = {c["id"] for c in after if c["action"] == "update_series_data"}
+        self.assertFalse({"chart-2-rsi-rsi", "chart-2-rsi-signal"} & streamed, "removed indicator still streamed")
+        self.assertLessEqual({"chart-1-sma-sma", "chart-2-sma-sma", "chart-3-rsi-rsi", "chart-0-price"}, streamed)
+        self.assertIn("update_volume_data", {c["action"] for c in after})
+        # Replay chart-1's candles: every streamed SMA point is the mean of the last five closes.
+        closes = {}
+        checked = 0
+        for c in before + after:
+            if c["chartId"] != "chart-1":
+                continue
+            if c["action"] == "set_series_data" and c["id"] == "chart-1-price":
+                closes = {b["time"]: b["close"] for b in c["data"]}
+            elif c["action"] == "update_series_data" and c["id"] == "chart-1-price":
+                closes[c["data"]["time"]] = c["data"]["close"]
+            elif c in after and c["action"] == "update_series_data" and c["id"] == "chart-1-sma-sma":
+                last5 = [closes[t] for t in sorted(closes)[-5:]]
+                self.assertEqual(c["data"]["time"], max(closes))
+                self.assertAlmostEqual(c["data"]["value"], sum(last5) / 5, delta=2e-4)
+                checked += 1
+        self.assertGreaterEqual(checked, 7)  # the last tick ends before chart-1
+        # Live bars: times never go back, and new one-minute bars open.
+        first_time = next(c for c in before if c["action"] == "set_series_data" and c["id"] == "chart-0-price")["data"][-1]["time"]
+        times = [c["data"]["time"] for c in before + after
+                 if c["action"] == "update_series_data" and c["id"] == "chart-0-price"]
+        self.assertEqual(times, sorted(times))
+        self.assertEqual(times[0], first_time)
+        self.assertIn(first_time + 60, times)
+
+    def test_interrupt_closes_lumora(self):
+        proc = run_demo("idle", self.record)
+        deadline = time.monotonic() + 30
+        while time.monotonic() < deadline:
+            if os.path.exists(self.record):
+                with open(self.record) as f:
+                    if '"set_sync"' in f.read():
+                        break
+            time.sleep(0.05)
+        else:
+            self.fail("the demo never finished its set-up")
+        with open(self.record + ".pid") as f:
+            child = int(f.read())
+        proc.send_signal(signal.SIGINT)
+        _, err = proc.communicate(timeout=15)
+        self.assertEqual(proc.returncode, 130, err.decode())
+        self.assertIn("interrupted, closing Lumora", err.decode())
+        with self.assertRaises(ProcessLookupError):
+            os.kill(child, 0)
+
+    def test_missing_binary_is_reported(self):
+        proc = subprocess.run([sys.executable, CONTROLLER, "--lumora", os.path.join(self.tmp.name, "nope")],
+                              capture_output=True, timeout=30)
+        self.assertEqual(proc.returncode, 2)
+        self.assertIn(b"not found or not executable", proc.stderr)
+
+
+if __name__ == "__main__":
+    unittest.main()
