@@ -23,3 +23,25 @@ export function getSeriesForChart(chartId) {
   }
   return null;
 }
+
+export function registerSeries(chartId, seriesId, series) {
+  seriesMap[seriesId] = series;
+  let ids = chartSeriesMap[chartId];
+  if (!ids) chartSeriesMap[chartId] = ids = new Set();
+  ids.add(seriesId);
+}
+
+// Forgets a series everywhere; returns the id of the chart whose set held it, if any.
+export function unregisterSeries(seriesId) {
+  delete seriesMap[seriesId];
+  let holder;
+  for (const [chartId, ids] of Object.entries(chartSeriesMap)) {
+    if (ids.delete(seriesId)) holder ??= chartId;
+  }
+  return holder;
+}
+
+// The chart whose set holds the series id, first in the map's order.
+export function chartIdHolding(seriesId) {
+  return Object.keys(chartSeriesMap).find((chartId) => chartSeriesMap[chartId].has(seriesId));
+}

@@ -1,0 +1,44 @@
+// Builds the page into dist/: the bundled page script, the document, the style sheet,
+// the chart toolkit and the fonts the style sheet names. The host embeds dist/ whole.
+import { build } from 'esbuild';
+import { copyFile, mkdir, rm } from 'node:fs/promises';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const root = join(here, '..');
+const dist = join(here, 'dist');
+const modules = join(root, 'node_modules');
+
+const FONTS = [
+  ['@fontsource/inter/files', 'inter-latin-400-normal.woff2'],
+  ['@fontsource/inter/files', 'inter-latin-500-normal.woff2'],
+  ['@fontsource/inter/files', 'inter-latin-600-normal.woff2'],
+  ['@fontsource/inter/files', 'inter-latin-700-normal.woff2'],
+  ['@fontsource/jetbrains-mono/files', 'jetbrains-mono-latin-400-normal.woff2'],
+  ['@fontsource/jetbrains-mono/files', 'jetbrains-mono-latin-600-normal.woff2'],
+];
+
+await rm(dist, { recursive: true, force: true });
+await mkdir(join(dist, 'fonts'), { recursive: true });
+
+await build({
+  entryPoints: [join(here, 'main.js')],
+  outfile: join(dist, 'app.min.js'),
+  bundle: true,
+  minify: true,
+  format: 'iife',
+  target: 'es2022',
+  legalComments: 'none',
+  logLevel: 'warning',
+});
+
+await Promise.all([
+  copyFile(join(here, 'index.html'), join(dist, 'index.html')),
+  copyFile(join(here, 'terminal.css'), join(dist, 'terminal.css')),
+  copyFile(
+    join(modules, 'lightweight-charts/dist/lightweight-charts.standalone.production.js'),
+    join(dist, 'lightweight-charts.js'),
+  ),
+  ...FONTS.map(([dir, file]) => copyFile(join(modules, dir, file), join(dist, 'fonts', file))),
+]);

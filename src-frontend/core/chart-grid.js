@@ -1,0 +1,161 @@
+// The four chart cells, their charts and the five layouts of the chart area.
+import { charts, state } from './registries.js';
+import { formatTimeLabel, formatTickMark } from './time-format.js';
+import { SyncManager } from './sync.js';
+import { attachCrosshairReadout } from './crosshair-readout.js';
+import { hideLoader } from '../chrome/loader.js';
+
+export const CHART_IDS = Object.freeze(['chart-0', 'chart-1', 'chart-2', 'chart-3']);
+
+const FALLBACK_WIDTH = 400;
+const FALLBACK_HEIGHT = 300;
+
+export function cellOf(chartId) {
+  if (typeof chartId !== 'string') return null;
+  return document.getElementById(chartId.replace('chart-', 'chart-cell-'));
+}
+
+export function isCellShown(cell) {
+  return cell.style.display !== 'none';
+}
+
+function chartOptions(cell) {
+  return {
+    layout: { background: { color: 'transparent' }, textColor: '#d1d4dc' },
+    grid: { vertLines: { color: '#161619' }, horzLines: { color: '#161619' } },
+    crosshair: { mode: 0, horzLine: { visible: true, labelVisible: true } },
+    width: cell.clientWidth || FALLBACK_WIDTH,
+    height: cell.clientHeight || FALLBACK_HEIGHT,
+    localization: { timeFormatter: formatTimeLabel },
+    timeScale: {
+      timeVisible: true,
+      secondsVisible: false,
+      barSpacing: 10,
+      tickMarkFormatter: formatTickMark,
+    },
+  };
+}
+
+function createCell(n, chartId) {
+  const cell = document.createElement('div');
+  cell.className = 'chart-cell';
+  cell.id = `chart-cell-${n}`;
+  const legend = document.createElement('div');
+  legend.className = 'chart-legend';
+  legend.id = `${chartId}-legend`;
+  const content = document.createElement('div');
+  content.className = 'legend-content';
+  legend.appendChild(content);
+  cell.appendChild(legend);
+  return cell;
+}
+
+function markActiveCell(chartId, cell) {
+  state.activeChartId = chartId;
+  for (const other of document.querySelectorAll('.chart-cell')) other.classList.remove('active');
+  cell.classList.add('active');
+}
+
+function buildChart(chartId, cell) {
+  const chart = LightweightCharts.createChart(cell, chartOptions(cell));
+  charts[chartId] = chart;
+  SyncManager.register(chart, cell);
+  cell.addEventListener('mouseenter', () => markActiveCell(chartId, cell));
+
+  const tooltip = document.createElement('div');
+  tooltip.className = 'floating-tooltip';
+  cell.appendChild(tooltip);
+
+  new ResizeObserver((entries) => {
+    const { width, height } = entries[entries.length - 1].contentRect;
+    if (width > 0 && height > 0) chart.resize(width, height);
+  }).observe(cell);
+
+  attachCrosshairReadout(chart, chartId, cell);
+  // The drawing-tool managers initialise their overlays for this cell here once they exist.
+}
+
+export function initCharts() {
+  const area = document.getElementById('chart-container');
+  if (!area) return;
+  // The execution panel is made draggable here once it exists.
+
+  CHART_IDS.forEach((chartId, n) => {
+    let cell = document.getElementById(`chart-cell-${n}`);
+    if (!cell) {
+      cell = createCell(n, chartId);
+      area.appendChild(cell);
+    }
+    if (chartId in charts) return;
+    try {
+      buildChart(chartId, cell);
+    } catch (error) {
+      console.error(`Failed to pre-initialize chart ${chartId}:`, error);
+    }
+  });
+
+  createLayout('single');
+  // With a host bridge present, the title bar's window controls and View menu are wired here.
+}
+
+export function normaliseLayoutWord(word) {
+  const text = word === undefined || word === null || word === '' ? 'single' : String(word);
+  return text.trim().toLowerCase().replace(/['"]+$/, '').replace(/^['"]+/, '');
+}
+
+// Each later rule overrides the earlier ones.
+export function cellsShownFor(word) {
+  let count = 1;
+  if (word.includes('2x1') || word.includes('1x2') || word.includes('double') || word === '2') count = 2;
+  if (word.includes('1p2') || word === '3') count = 3;
+  if (word.includes('2x2') || word.includes('1p3') || word === '4') count = 4;
+  return count;
+}
+
+function resizeToCell(chart, cell) {
+  chart.resize(cell.clientWidth, cell.clientHeight);
+}
+
+export function createLayout(word) {
+  const layout = normaliseLayoutWord(word);
+  state.currentLayout = layout;
+  const area = document.getElementById('chart-container');
+  if (area) area.className = `layout-${layout}`;
+
+  const shown = cellsShownFor(layout);
+  for (let n = 0; n < CHART_IDS.length; n++) {
+    const cell = document.getElementById(`chart-cell-${n}`);
+    if (cell) cell.style.display = n < shown ? 'block' : 'none';
+  }
+  for (const [chartId, chart] of Object.entries(charts)) {
+    const cell = cellOf(chartId);
+    if (cell && isCellShown(cell) && cell.clientWidth > 0) resizeToCell(chart, cell);
+  }
+}
+
+export function changeLayout(word) {
+  createLayout(word);
+  const marker = `'${word}'`;
+  for (const item of document.querySelectorAll('.submenu .menu-item')) {
+    item.classList.toggle('active', (item.getAttribute('onclick') ?? '').includes(marker));
+  }
+  document.getElementById('view-menu-dropdown')?.classList.remove('visible');
+  document.getElementById('view-menu-trigger')?.classList.remove('active');
+}
+
+export function scrollToRealTime() {
+  for (const chart of Object.values(charts)) chart.timeScale().scrollToRealTime();
+}
+
+// The window's resize path: zero sizes are passed on; the cell observers filter them.
+export function resizeShownCharts() {
+  for (const [chartId, chart] of Object.entries(charts)) {
+    const cell = cellOf(chartId);
+    if (cell && isCellShown(cell)) resizeToCell(chart, cell);
+  }
+}
+
+export function set_layout(chart, cmd) {
+  createLayout(cmd.layout || cmd.data?.type || 'single');
+  hideLoader();
+}

@@ -1,0 +1,86 @@
+// Controller commands, run strictly in arrival order inside animation frames with a
+// per-frame budget, so that a burst of commands never freezes the window.
+import { CommandHandlers } from './command-handlers.js';
+import { charts } from './registries.js';
+import { CHART_IDS } from './chart-grid.js';
+import { setLoadingText } from '../chrome/loader.js';
+
+const DEFAULT_CHART_ID = 'chart-0';
+// These act on the page, not on a chart, so they never wait for one.
+const CHARTLESS_ACTIONS = new Set(['set_layout', 'show_notification', 'hide_loading']);
+// In the handler table for page code, but not part of the controller's vocabulary.
+const PAGE_INTERNAL_ACTIONS = new Set(['ensurePaneLayout']);
+
+function handlerFor(action) {
+  if (typeof action !== 'string' || PAGE_INTERNAL_ACTIONS.has(action)) return undefined;
+  return Object.hasOwn(CommandHandlers, action) ? CommandHandlers[action] : undefined;
+}
+
+function processCommandSync(command) {
+  const isObject = typeof command === 'object' && command !== null;
+  const action = isObject ? command.action : undefined;
+  const chartId = isObject && command.chartId !== undefined ? command.chartId : DEFAULT_CHART_ID;
+
+  const handler = handlerFor(action);
+  if (!handler) {
+    console.warn('Unknown command action:', action);
+    return true;
+  }
+  try {
+    const chart = typeof chartId === 'string' ? charts[chartId] : undefined;
+    if (!chart && !CHARTLESS_ACTIONS.has(action)) {
+      // All four charts are created at start-up, so only a missing known chart can
+      // still appear; any other id would hold every later command for ever.
+      if (CHART_IDS.includes(chartId)) return false;
+      console.warn(`Dropped ${action}: no chart "${String(chartId)}"`);
+      return true;
+    }
+    handler(chart, command, chartId);
+  } catch (error) {
+    console.error(`Error executing ${action} on ${String(chartId)}:`, error);
+    setLoadingText(`Error: ${action}`);
+  }
+  return true;
+}
+
+export const CommandQueue = {
+  queue: [],
+  isProcessing: false,
+  BUDGET_MS: 8,
+
+  push(command) {
+    this.queue.push(command);
+    if (!this.isProcessing) {
+      this.isProcessing = true;
+      requestAnimationFrame(runPass);
+    }
+  },
+
+  process() {
+    const start = performance.now();
+    let consumed = 0;
+    try {
+      while (consumed < this.queue.length) {
+        if (performance.now() - start > this.BUDGET_MS || !this.processCommandSync(this.queue[consumed])) {
+          requestAnimationFrame(runPass);
+          return;
+        }
+        consumed++;
+      }
+      this.isProcessing = false;
+    } finally {
+      // One removal per pass: shifting a long backlog one command at a time is quadratic.
+      this.queue.splice(0, consumed);
+    }
+  },
+};
+CommandQueue.processCommandSync = processCommandSync.bind(CommandQueue);
+
+function runPass() {
+  CommandQueue.process();
+}
+
+export function handleCommand(input) {
+  const command = typeof input === 'string' ? JSON.parse(input) : input;
+  CommandQueue.push(command);
+}

@@ -1,0 +1,107 @@
+// Series data: full loads, streamed points, and the volume histogram of a series.
+import { seriesMap, registerSeries, chartIdHolding } from './registries.js';
+import { seriesIdOf } from './series-id.js';
+import { ensurePaneLayout } from '../indicators/panes.js';
+import { addLegendItem } from '../indicators/legend.js';
+
+// Loads this small are usually corrections, so the user's view is left alone.
+const FIT_AFTER_POINTS = 5;
+
+const VOLUME_PREFIX = 'volume-';
+const VOLUME_COLOUR = '#26a69a';
+const VOLUME_UP = 'rgba(38, 166, 154, 0.5)';
+const VOLUME_DOWN = 'rgba(239, 83, 80, 0.5)';
+const VOLUME_SCALE_ID = 'volume';
+// The bars fill the lowest fifth of the pane.
+const VOLUME_SCALE_MARGINS = { top: 0.8, bottom: 0 };
+
+function legendNames(cmd) {
+  const extra = cmd.extra;
+  const hasExtra = extra !== undefined && extra !== null;
+  const humanName = cmd.humanName || (hasExtra ? extra.humanName || extra.human_name : undefined);
+  const typeName = cmd.indicatorTypeName || extra?.indicatorTypeName || extra?.indicator_type_name
+    || cmd.indicatorType || extra?.indicator_type;
+  return { humanName, typeName };
+}
+
+// Data commands may carry the series' indicator naming; the legend then follows it.
+function applyLegendNaming(cmd, seriesId) {
+  const { humanName, typeName } = legendNames(cmd);
+  if (!cmd.indicator && !humanName && !typeName) return;
+  const chartId = chartIdHolding(seriesId);
+  if (chartId === undefined) return;
+  addLegendItem(chartId, seriesId, cmd.name || seriesId, undefined, undefined, cmd.indicator, humanName, typeName);
+}
+
+// `close` stands in for a missing `value`; a point without a numeric value is dropped
+// rather than handed to the toolkit, so a line joins across the gap.
+export function toSeriesPoints(data) {
+  const points = [];
+  for (const point of data) {
+    if (typeof point !== 'object' || point === null) continue;
+    const value = point.value !== undefined ? point.value : point.close;
+    if (typeof value !== 'number' || !Number.isFinite(value)) continue;
+    points.push({ ...point, value });
+  }
+  return points;
+}
+
+export function set_series_data(chart, cmd) {
+  const seriesId = seriesIdOf(cmd);
+  const series = seriesMap[seriesId];
+  if (!series) {
+    console.warn(`[JS] set_series_data: Series NOT found: ${seriesId}`);
+    return;
+  }
+  applyLegendNaming(cmd, seriesId);
+  // A segmented-line drawing attached to the series receives the raw data here once it exists.
+
+  const data = cmd.data ?? [];
+  series.setData(toSeriesPoints(data));
+  if (String(series.options().priceScaleId).startsWith('pane_')) ensurePaneLayout(chart);
+  if (data.length > FIT_AFTER_POINTS) chart.timeScale().fitContent();
+  // The drawing-tool managers are asked to follow the new data here once they exist.
+}
+
+export function update_series_data(chart, cmd) {
+  const seriesId = seriesIdOf(cmd);
+  const series = seriesMap[seriesId];
+  if (!series) return;
+  applyLegendNaming(cmd, seriesId);
+  try {
+    series.update(cmd.data);
+  } catch (error) {
+    // A point older than the last one is a late duplicate from the stream, not an error.
+    if (String(error?.message).includes('oldest data')) return;
+    console.error(`Update failed for ${seriesId}:`, error?.message);
+    throw error;
+  }
+}
+
+function volumePoint(bar) {
+  const rising = typeof bar.open === 'number' && typeof bar.close === 'number' && bar.close >= bar.open;
+  return { time: bar.time, value: bar.volume, color: rising ? VOLUME_UP : VOLUME_DOWN };
+}
+
+export function set_volume_data(chart, cmd, chartId) {
+  if (!chart) return;
+  const volumeId = VOLUME_PREFIX + seriesIdOf(cmd);
+  let volume = seriesMap[volumeId];
+  if (!volume) {
+    volume = chart.addSeries(LightweightCharts.HistogramSeries, {
+      color: VOLUME_COLOUR,
+      priceFormat: { type: 'volume' },
+      priceScaleId: VOLUME_SCALE_ID,
+    });
+    chart.priceScale(VOLUME_SCALE_ID).applyOptions({ scaleMargins: VOLUME_SCALE_MARGINS });
+    registerSeries(chartId, volumeId, volume);
+    addLegendItem(chartId, volumeId, 'Volume', VOLUME_COLOUR, 'histogram');
+  }
+  volume.setData(cmd.data.map(volumePoint));
+}
+
+export function update_volume_data(chart, cmd) {
+  const volume = seriesMap[VOLUME_PREFIX + seriesIdOf(cmd)];
+  if (!chart || !volume || cmd.data === undefined || cmd.data === null) return;
+  volume.update(volumePoint(cmd.data));
+}

@@ -1,0 +1,69 @@
+// Mirrors scrolling, zooming and the crosshair of one chart onto the other shown charts.
+// Charts are aligned by bar position (visible logical range), not by time.
+import { charts, getSeriesForChart } from './registries.js';
+import { cellOf, isCellShown } from './chart-grid.js';
+
+function chartIdOf(chart) {
+  return Object.keys(charts).find((chartId) => charts[chartId] === chart);
+}
+
+function isTarget(chart) {
+  const chartId = chartIdOf(chart);
+  if (chartId === undefined) return false;
+  const cell = cellOf(chartId);
+  return cell !== null && isCellShown(cell);
+}
+
+// Moving other charts makes them raise their own events; the flag keeps those from
+// being mirrored back to the source.
+function mirror(source, apply) {
+  SyncManager.isSyncing = true;
+  try {
+    for (const target of SyncManager.charts) {
+      if (target !== source && isTarget(target)) apply(target);
+    }
+  } finally {
+    SyncManager.isSyncing = false;
+  }
+}
+
+function mirrorRange(source, range) {
+  if (!SyncManager.enabled || SyncManager.isSyncing || !range) return;
+  mirror(source, (target) => target.timeScale().setVisibleLogicalRange(range));
+}
+
+function mirrorCrosshair(source, param) {
+  if (!SyncManager.enabled || SyncManager.isSyncing) return;
+  const pointerLeft = param.time === undefined || !param.point || param.point.x < 0;
+  mirror(source, (target) => {
+    if (pointerLeft) {
+      target.clearCrosshairPosition();
+      return;
+    }
+    const series = getSeriesForChart(chartIdOf(target));
+    // Only the time is mirrored; each chart keeps its own price.
+    if (series) target.setCrosshairPosition(NaN, param.time, series);
+  });
+}
+
+export const SyncManager = {
+  enabled: false,
+  isSyncing: false,
+  charts: [],
+
+  register(chart, cell) {
+    if (this.charts.includes(chart)) return;
+    this.charts.push(chart);
+    chart.timeScale().subscribeVisibleLogicalRangeChange((range) => mirrorRange(chart, range));
+    chart.subscribeCrosshairMove((param) => mirrorCrosshair(chart, param));
+  },
+};
+
+export function set_sync(chart, cmd) {
+  SyncManager.enabled = Boolean(cmd.data.enabled);
+  if (SyncManager.enabled) {
+    for (const [chartId, each] of Object.entries(charts)) SyncManager.register(each, cellOf(chartId));
+  } else {
+    for (const each of Object.values(charts)) each.clearCrosshairPosition();
+  }
+}
