@@ -1,0 +1,389 @@
+#!/usr/bin/env python3
+"""Throughput benchmark of the real binary, driven as a controller drives it.
+
+Each case starts a fresh build/lumora (under an Xvfb of its own when DISPLAY
+is unset), waits for the ready line and for the page to answer a probe, then
+writes its command lines as fast as the pipe takes them. The clock runs from
+the first byte written to the page's echo of a final probe: the pair
+register_indicator_metadata + update_indicator, which the page answers with
+an `update_indicator` action record once every command before it has run.
+Peak memory is VmHWM of the lumora process and of its WebKitWebProcess.
+
+Cases:
+  a  N short unknown-action lines (the intake, hand-off and dispatch path)
+  b  N update_series_data lines streamed into one candlestick series
+  c  one set_series_data of N candles
+
+    python3 bench/throughput.py                 # the full set, written to bench/results/latest.txt
+    python3 bench/throughput.py --quick         # small sizes, a smoke run
+    python3 bench/throughput.py --case a=200000,5000000 --case c=100000
+"""
+
+import argparse
+import datetime
+import json
+import os
+import platform
+import subprocess
+import sys
+import threading
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+DEFAULT_BINARY = os.path.join(ROOT, "build", "lumora")
+DEFAULT_OUT = os.path.join(ROOT, "bench", "results", "latest.txt")
+PROBE = "bench_probe"
+FULL_SIZES = {"a": [200_000, 5_000_000], "b": [200_000], "c": [100_000, 1_000_000]}
+QUICK_SIZES = {"a": [20_000], "b": [20_000], "c": [10_000]}
+CHUNK_LINES = 10_000
+
+
+def compact(obj):
+    return json.dumps(obj, separators=(",", ":"))
+
+
+def probe_lines(token):
+    """The echo probe: registered first, so that update_indicator is answered."""
+    return (compact({"action": "register_indicator_metadata", "chartId": "chart-0", "indicator": PROBE,
+                     "data": {"params": {}, "schema": {}, "owner_id": None, "ind_type": None}}) + "\n" +
+            compact({"action": "update_indicator", "chartId": "chart-0", "indicator": PROBE,
+                     "params": {"n": token}}) + "\n").encode()
+
+
+# --- processes --------------------------------------------------------------------------
+
+def start_xvfb():
+    """An Xvfb on the first free display from :90; returns (process, display)."""
+    for n in range(90, 140):
+        if os.path.exists("/tmp/.X%d-lock" % n) or os.path.exists("/tmp/.X11-unix/X%d" % n):
+            continue
+        proc = subprocess.Popen(["Xvfb", ":%d" % n, "-screen", "0", "1920x1080x24", "-nolisten", "tcp"],
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline and proc.poll() is None:
+            if os.path.exists("/tmp/.X11-unix/X%d" % n):
+                return proc, ":%d" % n
+            time.sleep(0.05)
+        proc.kill()
+        proc.wait()
+    raise RuntimeError("no free display for Xvfb")
+
+
+def read_status_kb(pid, key):
+    try:
+        with open("/proc/%d/status" % pid) as f:
+            for line in f:
+                if line.startswith(key + ":"):
+                    return int(line.split()[1])
+    except OSError:
+        pass
+    return None
+
+
+def descendants(pid):
+    """Pids of every process below `pid`, from the parent field of /proc/*/stat."""
+    parent = {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % entry) as f:
+                stat = f.read()
+        except OSError:
+            continue
+        # The name field may hold spaces and parentheses; the fields after its last ')' do not.
+        fields = stat[stat.rindex(")") + 2:].split()
+        parent[int(entry)] = int(fields[1])
+    found, frontier = [], [pid]
+    while frontier:
+        p = frontier.pop()
+        children = [c for c, pp in parent.items() if pp == p]
+        found += children
+        frontier += children
+    return found
+
+
+def process_name(pid):
+    try:
+        with open("/proc/%d/cmdline" % pid, "rb") as f:
+            return os.path.basename(f.read().split(b"\0")[0].decode(errors="replace"))
+    except OSError:
+        return ""
+
+
+class Lumora:
+    """One lumora process with a reader thread that watches for the probe's echo."""
+
+    def __init__(self, binary, env, stderr):
+        self.proc = subprocess.Popen([binary], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                     stderr=stderr, env=env, cwd=ROOT)
+        self.ready = threading.Event()
+        self.echoes = {}         # probe token -> monotonic time of its echo
+        self.echo_seen = threading.Condition()
+        self.js_errors = []
+        self.records = 0
+        self.reader = threading.Thread(target=self._read, daemon=True)
+        self.reader.start()
+
+    def _read(self):
+        for raw in self.proc.stdout:
+            now = time.monotonic()
+            if raw == b"__READY__\n":
+                self.ready.set()
+                continue
+            self.records += 1
+            try:
+                rec = json.loads(raw)
+            except ValueError:
+                continue
+            action = rec.get("action") if isinstance(rec, dict) else None
+            data = rec.get("data") if isinstance(rec, dict) else None
+            if action == "update_indicator" and isinstance(data, dict) and data.get("indicator") == PROBE:
+                with self.echo_seen:
+                    self.echoes[(data.get("params") or {}).get("n")] = now
+                    self.echo_seen.notify_all()
+            elif action == "js_error":
+                self.js_errors.append(data)
+        with self.echo_seen:
+            self.echo_seen.notify_all()
+
+    def write(self, data):
+        # Straight to the pipe: no buffer copy of a 100 MB line, no flush to forget.
+        fd, view = self.proc.stdin.fileno(), memoryview(data)
+        while view:
+            view = view[os.write(fd, view):]
+
+    def wait_echo(self, token, timeout):
+        deadline = time.monotonic() + timeout
+        with self.echo_seen:
+            while token not in self.echoes:
+                left = deadline - time.monotonic()
+                if left <= 0 or self.proc.poll() is not None:
+                    return None
+                self.echo_seen.wait(min(left, 0.5))
+            return self.echoes[token]
+
+    def wait_live(self, timeout=60):
+        """Ready line, then a probe answered: the page is up and dispatching."""
+        if not self.ready.wait(timeout):
+            raise RuntimeError("no ready line from lumora within %d s" % timeout)
+        for token in range(-1, -30, -1):
+            self.write(probe_lines(token))
+            if self.wait_echo(token, 2.0) is not None:
+                return
+        raise RuntimeError("the page never answered the probe (is the indicator registry in the page?)")
+
+    def memory(self):
+        """(lumora VmHWM, WebKitWebProcess VmHWM) in kB; None where unreadable."""
+        web = [p for p in descendants(self.proc.pid) if process_name(p).startswith("WebKitWebProcess")]
+        web_hwm = [read_status_kb(p, "VmHWM") for p in web]
+        web_hwm = [k for k in web_hwm if k is not None]
+        return read_status_kb(self.proc.pid, "VmHWM"), (max(web_hwm) if web_hwm else None)
+
+    def close(self):
+        try:
+            self.proc.stdin.close()
+        except OSError:
+            pass
+        self.proc.terminate()
+        try:
+            self.proc.wait(5)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            self.proc.wait()
+        self.reader.join(2)
+
+
+# --- cases ------------------------------------------------------------------------------
+
+def noop_chunks(n):
+    """N short lines as a few large writes; a chunk of distinct lines is reused."""
+    chunk = b"".join(b'{"action":"noop_bench","chartId":"chart-0","i":%d}\n' % i for i in range(CHUNK_LINES))
+    full, rest = divmod(n, CHUNK_LINES)
+    for _ in range(full):
+        yield chunk
+    if rest:
+        yield b"".join(b'{"action":"noop_bench","chartId":"chart-0","i":%d}\n' % i for i in range(rest))
+
+
+def candles(n, start=1_600_000_000, price=100.0):
+    """Deterministic zig-zag candles one minute apart, as JSON text fragments."""
+    out = []
+    for k in range(n):
+        o = price + (k % 50) * 0.1
+        c = o + (0.3 if k % 3 else -0.2)
+        out.append(b'{"time":%d,"open":%.2f,"high":%.2f,"low":%.2f,"close":%.2f}'
+                   % (start + 60 * k, o, max(o, c) + 0.1, min(o, c) - 0.1, c))
+    return out
+
+
+SERIES_SETUP = (compact({"action": "create_candlestick_series", "chartId": "chart-0", "id": "bench",
+                         "name": "BENCH", "options": {}}) + "\n").encode()
+
+
+def load_line(bars):
+    return b'{"action":"set_series_data","chartId":"chart-0","id":"bench","data":[' + b",".join(bars) + b"]}\n"
+
+
+def update_chunks(n, start_time):
+    """N update_series_data lines: nine revisions of the last bar, then a new bar."""
+    lines = []
+    for k in range(n):
+        t = start_time + 60 * (k // 10)
+        o = 100.0 + (k // 10 % 50) * 0.1
+        c = o + ((k % 10) - 4) * 0.05
+        lines.append(b'{"action":"update_series_data","chartId":"chart-0","id":"bench","data":'
+                     b'{"time":%d,"open":%.2f,"high":%.2f,"low":%.2f,"close":%.2f}}\n'
+                     % (t, o, max(o, c) + 0.1, min(o, c) - 0.1, c))
+        if len(lines) == CHUNK_LINES:
+            yield b"".join(lines)
+            lines = []
+    if lines:
+        yield b"".join(lines)
+
+
+def prepare(case, n):
+    """(setup bytes, list of measured writes, lines in them); built before the clock starts."""
+    if case == "a":
+        return b"", list(noop_chunks(n)), n
+    history = 500
+    setup = SERIES_SETUP + load_line(candles(history))
+    if case == "b":
+        return setup, list(update_chunks(n, 1_600_000_000 + 60 * history)), n
+    return SERIES_SETUP, [load_line(candles(n))], 1
+
+
+def run_case(case, n, binary, env, timeout, verbose):
+    setup, writes, lines = prepare(case, n)
+    size = sum(len(w) for w in writes)
+    lumora = Lumora(binary, env, None if verbose else subprocess.DEVNULL)
+    try:
+        lumora.wait_live()
+        if setup:
+            lumora.write(setup + probe_lines(0))
+            if lumora.wait_echo(0, timeout) is None:
+                raise RuntimeError("set-up not answered")
+        t0 = time.monotonic()
+        for w in writes:
+            lumora.write(w)
+        lumora.write(probe_lines(1))
+        t_written = time.monotonic()
+        t1 = lumora.wait_echo(1, timeout)
+        hwm, web_hwm = lumora.memory()
+        alive = lumora.proc.poll() is None
+    finally:
+        lumora.close()
+    result = {"case": case, "n": n, "lines": lines, "bytes": size, "written_s": t_written - t0,
+              "lumora_kb": hwm, "web_kb": web_hwm, "js_errors": len(lumora.js_errors)}
+    if t1 is None:
+        result["error"] = "no echo within %d s%s" % (timeout, "" if alive else " (lumora exited)")
+    else:
+        result["seconds"] = t1 - t0
+    return result
+
+
+# --- report -----------------------------------------------------------------------------
+
+TITLES = {
+    "a": "short unknown-action lines",
+    "b": "update_series_data, one candle series",
+    "c": "set_series_data, candles in one line",
+}
+
+
+def mb(kb):
+    return "-" if kb is None else "%.0f MB" % (kb / 1024)
+
+
+def table(results):
+    head = "%-4s %-38s %10s %9s %10s %11s %10s %10s" % (
+        "case", "what", "N", "seconds", "lines/s", "us/command", "lumora", "WebProcess")
+    rows = [head, "-" * len(head)]
+    for r in results:
+        if "seconds" in r:
+            secs = "%.3f" % r["seconds"]
+            rate = "%.0f" % (r["lines"] / r["seconds"]) if r["case"] != "c" else "-"
+            per = "%.2f" % (r["seconds"] / r["n"] * 1e6) if r["case"] != "c" else "-"
+        else:
+            secs, rate, per = r["error"], "-", "-"
+        rows.append("%-4s %-38s %10d %9s %10s %11s %10s %10s" % (
+            r["case"], TITLES[r["case"]], r["n"], secs, rate, per, mb(r["lumora_kb"]), mb(r["web_kb"])))
+    notes = ["", "seconds: first byte written -> the page's echo of the final probe.",
+             "lumora / WebProcess: peak resident memory (VmHWM) of each process at the end of the case.",
+             "Bytes written and the time the pipe took them:"]
+    for r in results:
+        notes.append("  %s N=%d: %.1f MB written in %.3f s%s" % (
+            r["case"], r["n"], r["bytes"] / 1e6, r["written_s"],
+            ", %d js_error records" % r["js_errors"] if r["js_errors"] else ""))
+    return "\n".join(rows + notes)
+
+
+def machine():
+    cpu = platform.processor() or ""
+    try:
+        with open("/proc/cpuinfo") as f:
+            cpu = next((l.split(":", 1)[1].strip() for l in f if l.startswith("model name")), cpu)
+    except OSError:
+        pass
+    try:
+        commit = subprocess.run(["git", "rev-parse", "--short", "HEAD"], cwd=ROOT, capture_output=True,
+                                text=True).stdout.strip()
+    except OSError:
+        commit = "?"
+    return "%s, %d cores, %s, commit %s" % (cpu, os.cpu_count() or 0, platform.platform(), commit)
+
+
+def parse_cases(specs, quick):
+    sizes = dict(QUICK_SIZES if quick else FULL_SIZES)
+    if specs:
+        sizes = {}
+        for spec in specs:
+            case, _, ns = spec.partition("=")
+            if case not in TITLES:
+                raise SystemExit("unknown case %r (a, b or c)" % case)
+            sizes[case] = [int(x) for x in ns.split(",")] if ns else (QUICK_SIZES if quick else FULL_SIZES)[case]
+    return [(c, n) for c in sorted(sizes) for n in sizes[c]]
+
+
+def main(argv=None):
+    p = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    p.add_argument("--lumora", default=DEFAULT_BINARY)
+    p.add_argument("--case", action="append", help="CASE or CASE=N[,N...], e.g. a=200000 (repeatable)")
+    p.add_argument("--quick", action="store_true", help="small sizes, for a smoke run")
+    p.add_argument("--timeout", type=int, default=600, help="seconds to wait for one case's echo")
+    p.add_argument("--out", default=DEFAULT_OUT, help="where to write the table ('-' for nowhere)")
+    p.add_argument("--verbose", action="store_true", help="let lumora's stderr through")
+    args = p.parse_args(argv)
+    if not os.access(args.lumora, os.X_OK):
+        raise SystemExit("%s is missing; build it first" % args.lumora)
+    cases = parse_cases(args.case, args.quick)
+
+    env = dict(os.environ)
+    xvfb = None
+    if not env.get("DISPLAY"):
+        xvfb, env["DISPLAY"] = start_xvfb()
+    results = []
+    try:
+        for case, n in cases:
+            print("running %s N=%d ..." % (case, n), file=sys.stderr, flush=True)
+            try:
+                results.append(run_case(case, n, args.lumora, env, args.timeout, args.verbose))
+            except RuntimeError as e:
+                results.append({"case": case, "n": n, "lines": 0, "bytes": 0, "written_s": 0.0,
+                                "lumora_kb": None, "web_kb": None, "js_errors": 0, "error": str(e)})
+    finally:
+        if xvfb is not None:
+            xvfb.terminate()
+            xvfb.wait()
+    text = "\n".join(["Lumora throughput, %s" % datetime.datetime.now().strftime("%Y-%m-%d %H:%M"),
+                      machine(), "", table(results)])
+    print(text)
+    if args.out != "-":
+        os.makedirs(os.path.dirname(os.path.abspath(args.out)), exist_ok=True)
+        with open(args.out, "w") as f:
+            f.write(text + "\n")
+    return 0 if all("seconds" in r for r in results) else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
