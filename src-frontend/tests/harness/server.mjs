@@ -1,6 +1,7 @@
 // Test-only static server: the built page from src-frontend/dist/, with the fake
 // transport and the real bridge script inserted at the start of <head>.
-// ?bridge=0 in the page URL serves the document without them (standalone page).
+// ?bridge=0 in the page URL leaves the bridge out (standalone page); the fake
+// transport then only records the console.
 import { createServer } from 'node:http';
 import { readFile } from 'node:fs/promises';
 import { dirname, extname, join, normalize } from 'node:path';
@@ -17,12 +18,13 @@ const TYPES = {
   '.woff2': 'font/woff2',
 };
 
-const TEST_SCRIPTS = '<script src="/__test/fake-transport.js"></script><script src="/__test/bridge.js"></script>';
+const FAKE_TRANSPORT = '<script src="/__test/fake-transport.js"></script>';
+const BRIDGE = '<script src="/__test/bridge.js"></script>';
 
 async function documentFor(url) {
   const html = await readFile(join(dist, 'index.html'), 'utf8');
-  if (url.searchParams.get('bridge') === '0') return html;
-  return html.replace('<head>', `<head>${TEST_SCRIPTS}`);
+  const scripts = url.searchParams.get('bridge') === '0' ? FAKE_TRANSPORT : FAKE_TRANSPORT + BRIDGE;
+  return html.replace('<head>', `<head>${scripts}`);
 }
 
 async function fileFor(pathname) {
