@@ -8,7 +8,7 @@ packages=(
   build-essential cmake pkg-config
   libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev nlohmann-json3-dev libgtest-dev
   tzdata nodejs npm python3
-  xvfb xauth xdotool imagemagick webkit2gtk-driver x11-utils
+  xvfb xauth xdotool imagemagick webkit2gtk-driver x11-utils openbox wmctrl fonts-noto-color-emoji
 )
 missing=()
 for p in "${packages[@]}"; do

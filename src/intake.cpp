@@ -1,0 +1,41 @@
+#include "intake.hpp"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "host_commands.hpp"
+#include "line_reader.hpp"
+#include "output.hpp"
+
+namespace lumora {
+namespace {
+
+using namespace std::chrono_literals;
+constexpr auto kPollInterval = 50ms;
+constexpr auto kReadyWaitLimit = 2s;
+constexpr auto kSubscribePause = 100ms;
+
+}  // namespace
+
+void wait_for_page(const std::function<bool()>& page_ready) {
+    const auto start = std::chrono::steady_clock::now();
+    while (!page_ready() && std::chrono::steady_clock::now() - start <= kReadyWaitLimit) {
+        std::this_thread::sleep_for(kPollInterval);
+    }
+}
+
+void run_intake(shell::AppHandle page) {
+    wait_for_page(frontend_ready_flag);
+    // The page subscribes to commands right after frontend_ready resolves.
+    std::this_thread::sleep_for(kSubscribePause);
+    write_stdout_line("__READY__");
+
+    LineReader input(STDIN_FILENO);
+    while (auto line = input.next_usable_line()) {
+        page.emit_command(*line);
+    }
+}
+
+}  // namespace lumora

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+
+#include "shell/application.hpp"
+
+namespace lumora {
+
+// Returns once `page_ready` is true (looked at every 50 ms) or more than 2 s have
+// passed, whichever comes first.
+void wait_for_page(const std::function<bool()>& page_ready);
+
+// The command intake thread: waits for the page, announces "__READY__", then forwards
+// every usable standard-input line to the page as a `command` event until input ends.
+void run_intake(shell::AppHandle page);
+
+}  // namespace lumora

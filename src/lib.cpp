@@ -1,0 +1,72 @@
+#include "lib.hpp"
+
+#include <pthread.h>
+#include <unistd.h>
+
+#include <optional>
+#include <thread>
+
+#include "host_commands.hpp"
+#include "intake.hpp"
+#include "logging.hpp"
+#include "panic.hpp"
+#include "process_hygiene.hpp"
+#include "shell/app_context.hpp"
+#include "shell/application.hpp"
+#include "shell/glib_log_bridge.hpp"
+#include "stdout_logger.hpp"
+
+namespace lumora {
+namespace {
+
+constexpr std::size_t kContextStackBytes = 8 * 1024 * 1024;
+
+// The context holds the large constant tables of the page; building it gets a stack of
+// its own rather than relying on what the main thread was given.
+shell::AppContext build_context_on_large_stack() {
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, kContextStackBytes);
+    std::optional<shell::AppContext> context;
+    pthread_t thread;
+    const int created = pthread_create(
+        &thread, &attributes,
+        +[](void* out) -> void* {
+            *static_cast<std::optional<shell::AppContext>*>(out) = shell::build_app_context();
+            return nullptr;
+        },
+        &context);
+    pthread_attr_destroy(&attributes);
+    if (created != 0) panic("unable to create thread with 8MiB stack");
+    pthread_join(thread, nullptr);
+    return *std::move(context);
+}
+
+void setup_step(const shell::AppHandle& handle) {
+    log_debug(kHostTarget, "setup step started: spawning the command intake thread");
+    try {
+        std::thread(run_intake, handle).detach();
+    } catch (const std::system_error&) {
+        panic("failed to spawn thread");
+    }
+}
+
+}  // namespace
+
+void run() {
+    prepare_standard_streams();
+    install_logger();
+    install_panic_reporter();
+    shell::route_glib_logs();
+
+    const shell::AppContext context = build_context_on_large_stack();
+    const int status = shell::ShellBuilder()
+                           .host_commands(dispatch_host_command)
+                           .setup(setup_step)
+                           .run(context);
+    // The intake thread may still be blocked on standard input: end the process here,
+    // without running destructors under its feet. Every line written is already flushed.
+    _exit(status);
+}
+
+}  // namespace lumora

@@ -1,0 +1,48 @@
+#include "shell/application.hpp"
+
+#include <gtk/gtk.h>
+
+#include <memory>
+
+#include "shell/main_window.hpp"
+
+namespace lumora::shell {
+
+void AppHandle::emit_command(std::string_view payload) const {
+    window_->command_events().push(payload);
+}
+
+ShellBuilder& ShellBuilder::host_commands(HostCommandHandler handler) {
+    host_commands_ = std::move(handler);
+    return *this;
+}
+
+ShellBuilder& ShellBuilder::setup(SetupStep step) {
+    setup_ = std::move(step);
+    return *this;
+}
+
+int ShellBuilder::run(const AppContext& context) {
+    (void)context;
+    // No application id and non-unique: any number of Lumora processes run side by side.
+    GtkApplication* app = gtk_application_new(nullptr, G_APPLICATION_NON_UNIQUE);
+    struct State {
+        ShellBuilder* builder;
+        std::unique_ptr<MainWindow> window;
+    } state{this, nullptr};
+    g_signal_connect(app, "activate", G_CALLBACK(+[](GtkApplication* application, gpointer data) {
+                         auto* state = static_cast<State*>(data);
+                         if (state->window) return;
+                         state->window = std::make_unique<MainWindow>(application, state->builder->host_commands_);
+                         if (state->builder->setup_) state->builder->setup_(AppHandle(state->window.get()));
+                     }),
+                     &state);
+    const int status = g_application_run(G_APPLICATION(app), 0, nullptr);
+    // The window is gone; its object is left to process exit, since the intake thread
+    // may still hold a handle to it.
+    (void)state.window.release();
+    g_object_unref(app);
+    return status;
+}
+
+}  // namespace lumora::shell

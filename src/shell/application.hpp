@@ -1,0 +1,44 @@
+#pragma once
+// The shell: one GTK application, one window, the page's calls routed to the host.
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <optional>
+#include <string_view>
+
+#include "host_commands.hpp"
+#include "shell/app_context.hpp"
+
+namespace lumora::shell {
+
+class MainWindow;
+
+// Emits events to the page from any thread.
+class AppHandle {
+public:
+    explicit AppHandle(MainWindow* window) : window_(window) {}
+    // Hands one `command` payload to the page, in order; blocks while the page is behind.
+    void emit_command(std::string_view payload) const;
+
+private:
+    MainWindow* window_;
+};
+
+// Answers a host command by name, or nothing when the name is not one of the host's.
+using HostCommandHandler = std::function<std::optional<HostReply>(std::string_view, const nlohmann::json&)>;
+using SetupStep = std::function<void(const AppHandle&)>;
+
+class ShellBuilder {
+public:
+    ShellBuilder& host_commands(HostCommandHandler handler);
+    ShellBuilder& setup(SetupStep step);
+    // Runs the event loop until the window closes; returns the loop's exit status.
+    int run(const AppContext& context);
+
+private:
+    HostCommandHandler host_commands_;
+    SetupStep setup_;
+};
+
+}  // namespace lumora::shell

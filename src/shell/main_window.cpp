@@ -1,0 +1,233 @@
+#include "shell/main_window.hpp"
+
+#include <string>
+
+#include "logging.hpp"
+#include "panic.hpp"
+#include "shell/asset_scheme.hpp"
+#include "shell/asset_table.hpp"
+#include "shell/grant.hpp"
+#include "shell/invocation.hpp"
+#include "shell/main_loop.hpp"
+#include "shell/window_icon.hpp"
+
+namespace lumora::shell {
+namespace {
+
+constexpr int kWidth = 1400;
+constexpr int kHeight = 900;
+constexpr int kMinWidth = 800;
+constexpr int kMinHeight = 500;
+constexpr char kMessageHandler[] = "lumoraHost";
+constexpr char kBridgePath[] = "/lumora-bridge.js";
+
+// Delivery coalesces every line that arrived since the last one into one script
+// evaluation; these bound a batch and how many batches may wait.
+constexpr std::size_t kBatchBytes = 1 << 20;
+constexpr std::size_t kMaxWaitingBatches = 4;
+
+}  // namespace
+
+MainWindow::MainWindow(GtkApplication* app, HostCommandHandler host_commands)
+    : host_commands_(std::move(host_commands)) {
+    window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+    gtk_window_set_application(window_, app);
+    configure_window();
+    web_view_ = create_web_view();
+    gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(web_view_));
+
+    command_events_ = std::make_unique<EventBatcher>(kBatchBytes, kMaxWaitingBatches, [this] {
+        run_on_main_loop([this] { deliver_pending_events(); });
+    });
+
+    webkit_web_view_load_uri(web_view_, (std::string(kAppOrigin) + "/index.html").c_str());
+    gtk_widget_show_all(GTK_WIDGET(window_));
+}
+
+void MainWindow::configure_window() {
+    gtk_window_set_title(window_, "Lumora");
+    gtk_window_set_default_size(window_, kWidth, kHeight);
+    GdkGeometry hints{};
+    hints.min_width = kMinWidth;
+    hints.min_height = kMinHeight;
+    gtk_window_set_geometry_hints(window_, nullptr, &hints, GDK_HINT_MIN_SIZE);
+    gtk_window_set_position(window_, GTK_WIN_POS_CENTER);
+    gtk_window_set_decorated(window_, FALSE);
+    gtk_window_set_resizable(window_, TRUE);
+    if (GdkPixbuf* icon = load_window_icon()) {
+        gtk_window_set_icon(window_, icon);
+        g_object_unref(icon);
+    }
+    // Where the page paints nothing, what lies behind the window shows through.
+    if (GdkVisual* rgba = gdk_screen_get_rgba_visual(gtk_widget_get_screen(GTK_WIDGET(window_)))) {
+        gtk_widget_set_visual(GTK_WIDGET(window_), rgba);
+    }
+    gtk_widget_set_app_paintable(GTK_WIDGET(window_), TRUE);
+}
+
+WebKitWebView* MainWindow::create_web_view() {
+    // Ephemeral: nothing of the page (cache, storage, cookies) is written to disk.
+    WebKitWebContext* context = webkit_web_context_new_ephemeral();
+    webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    register_asset_scheme(context);
+
+    WebKitUserContentManager* content = webkit_user_content_manager_new();
+    webkit_user_content_manager_register_script_message_handler_with_reply(content, kMessageHandler, nullptr);
+    g_signal_connect(content, (std::string("script-message-with-reply-received::") + kMessageHandler).c_str(),
+                     G_CALLBACK(+[](WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                                    gpointer self) -> gboolean {
+                         static_cast<MainWindow*>(self)->on_script_message(value, reply);
+                         return TRUE;
+                     }),
+                     this);
+    const auto bridge = page_assets().serve(kBridgePath);
+    check(bridge.has_value(), "the bridge script is not embedded");
+    WebKitUserScript* script =
+        webkit_user_script_new(bridge->body.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, script);
+    webkit_user_script_unref(script);
+
+    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                              "user-content-manager", content, nullptr));
+    g_object_unref(context);
+    g_object_unref(content);
+
+    WebKitSettings* settings = webkit_web_view_get_settings(view);
+    // Console output on stdout would corrupt the controller link.
+    webkit_settings_set_enable_write_console_messages_to_stdout(settings, FALSE);
+    webkit_settings_set_enable_developer_extras(settings, FALSE);
+    webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+    webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+
+    const GdkRGBA transparent{0, 0, 0, 0};
+    webkit_web_view_set_background_color(view, &transparent);
+
+    g_signal_connect(view, "decide-policy",
+                     G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                    gpointer self) -> gboolean {
+                         return static_cast<MainWindow*>(self)->on_decide_policy(decision, type);
+                     }),
+                     this);
+    // No page may open a window of its own.
+    g_signal_connect(view, "create", G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction*, gpointer) -> GtkWidget* {
+                         return nullptr;
+                     }),
+                     nullptr);
+    g_signal_connect(view, "context-menu",
+                     G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*,
+                                    gpointer) -> gboolean { return TRUE; }),
+                     nullptr);
+    const auto on_button = +[](GtkWidget*, GdkEventButton* event, gpointer self) -> gboolean {
+        static_cast<MainWindow*>(self)->on_button_event(event);
+        return FALSE;
+    };
+    g_signal_connect(view, "button-press-event", G_CALLBACK(on_button), this);
+    g_signal_connect(view, "button-release-event", G_CALLBACK(on_button), this);
+    return view;
+}
+
+gboolean MainWindow::on_decide_policy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) {
+    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+    auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION || !is_app_uri(uri ? uri : "")) {
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+void MainWindow::on_button_event(GdkEventButton* event) {
+    if (event->type == GDK_BUTTON_PRESS) {
+        last_press_ = {true, event->button, static_cast<gint>(event->x_root), static_cast<gint>(event->y_root),
+                       event->time};
+    } else if (event->type == GDK_BUTTON_RELEASE) {
+        last_press_.down = false;
+    }
+}
+
+void MainWindow::on_script_message(JSCValue* value, WebKitScriptMessageReply* reply) {
+    JSCContext* context = jsc_value_get_context(value);
+    const auto reject = [&](const std::string& message) {
+        webkit_script_message_reply_return_error_message(reply, message.c_str());
+    };
+    if (!jsc_value_is_string(value)) return reject("malformed call");
+    char* text = jsc_value_to_string(value);
+    const auto call = parse_invocation(text);
+    g_free(text);
+    if (!call) return reject("malformed call");
+
+    const HostReply result = route_invocation(
+        *call, host_commands_,
+        [this](std::string_view op, const nlohmann::json& args) { return window_operation(op, args); });
+    if (!result.ok) return reject(result.error);
+    JSCValue* answer = jsc_value_new_from_json(context, result.value.dump().c_str());
+    webkit_script_message_reply_return_value(reply, answer);
+    g_object_unref(answer);
+}
+
+HostReply MainWindow::window_operation(std::string_view operation, const nlohmann::json& args) {
+    if (operation == "window.minimize") {
+        gtk_window_iconify(window_);
+    } else if (operation == "window.maximize") {
+        gtk_window_maximize(window_);
+    } else if (operation == "window.unmaximize") {
+        gtk_window_unmaximize(window_);
+    } else if (operation == "window.toggle_maximize") {
+        if (gtk_window_is_maximized(window_)) {
+            gtk_window_unmaximize(window_);
+        } else {
+            gtk_window_maximize(window_);
+        }
+    } else if (operation == "window.close") {
+        gtk_window_close(window_);
+    } else if (operation == "window.is_maximized") {
+        return HostReply::resolved(static_cast<bool>(gtk_window_is_maximized(window_)));
+    } else if (operation == "window.start_drag") {
+        if (last_press_.down) {
+            gtk_window_begin_move_drag(window_, static_cast<gint>(last_press_.button), last_press_.x_root,
+                                       last_press_.y_root, last_press_.time);
+            last_press_.down = false;
+        }
+    } else if (operation == "window.title") {
+        return HostReply::resolved(gtk_window_get_title(window_));
+    } else if (operation == "window.set_title") {
+        const auto title = args.find("title");
+        if (title == args.end() || !title->is_string()) {
+            return HostReply::rejected("invalid args `title` for command `window.set_title`: expected a string");
+        }
+        gtk_window_set_title(window_, title->get<std::string>().c_str());
+    } else {
+        return HostReply::rejected(not_allowed_message(operation));
+    }
+    return HostReply::resolved(nullptr);
+}
+
+void MainWindow::deliver_pending_events() {
+    auto batch = command_events_->take();
+    if (!batch) return;
+    // The page's deliver() returns a promise while its command queue is long; waiting
+    // for it keeps the page's backlog bounded as well as ours.
+    std::string body = "return window.lumoraHost.deliver(\"command\",[";
+    body += *batch;
+    body += "]);";
+    batch.reset();
+    webkit_web_view_call_async_javascript_function(
+        web_view_, body.data(), static_cast<gssize>(body.size()), nullptr, nullptr, nullptr, nullptr,
+        +[](GObject* source, GAsyncResult* result, gpointer self) {
+            GError* error = nullptr;
+            if (JSCValue* value =
+                    webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error)) {
+                g_object_unref(value);
+            }
+            // A page without a subscriber (still loading, or reloading) loses the events.
+            if (error) g_error_free(error);
+            auto* window = static_cast<MainWindow*>(self);
+            if (window->command_events_->finish()) window->deliver_pending_events();
+        },
+        this);
+}
+
+}  // namespace lumora::shell
