@@ -11,6 +11,15 @@ const CHARTLESS_ACTIONS = new Set(['set_layout', 'show_notification', 'hide_load
 // In the handler table for page code, but not part of the controller's vocabulary.
 const PAGE_INTERNAL_ACTIONS = new Set(['ensurePaneLayout']);
 
+// Ids come from the controller and may be any JSON value; a message must never throw.
+function describe(value) {
+  try {
+    return String(value);
+  } catch {
+    return Object.prototype.toString.call(value);
+  }
+}
+
 function handlerFor(action) {
   if (typeof action !== 'string' || PAGE_INTERNAL_ACTIONS.has(action)) return undefined;
   return Object.hasOwn(CommandHandlers, action) ? CommandHandlers[action] : undefined;
@@ -32,12 +41,12 @@ function processCommandSync(command) {
       // All four charts are created at start-up, so only a missing known chart can
       // still appear; any other id would hold every later command for ever.
       if (CHART_IDS.includes(chartId)) return false;
-      console.warn(`Dropped ${action}: no chart "${String(chartId)}"`);
+      console.warn(`Dropped ${action}: no chart "${describe(chartId)}"`);
       return true;
     }
     handler(chart, command, chartId);
   } catch (error) {
-    console.error(`Error executing ${action} on ${String(chartId)}:`, error);
+    console.error(`Error executing ${action} on ${describe(chartId)}:`, error);
     setLoadingText(`Error: ${action}`);
   }
   return true;

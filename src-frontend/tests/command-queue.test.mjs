@@ -1,0 +1,116 @@
+import { before, after, beforeEach, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { openPage } from './harness/page.mjs';
+
+let page;
+before(async () => { page = await openPage(); });
+after(() => page.close());
+
+// A probe handler records every call with the pass of the queue it ran in.
+beforeEach(async () => {
+  await page.load();
+  await page.run(() => {
+    window.__calls = [];
+    window.__pass = 0;
+    const process = window.CommandQueue.process;
+    window.CommandQueue.process = function pass() {
+      window.__pass += 1;
+      return process.call(this);
+    };
+    window.CommandHandlers.probe = (chart, cmd, chartId) => {
+      const start = performance.now();
+      while (performance.now() - start < (cmd.spinMs ?? 0)) { /* busy */ }
+      window.__calls.push({ n: cmd.n, chartId, hasChart: chart !== undefined, pass: window.__pass });
+    };
+    window.CommandHandlers.boom = () => { throw new Error('handler failed'); };
+  });
+});
+
+test('two hundred commands are spread over frames by the 8 ms budget and run in order', async () => {
+  const commands = Array.from({ length: 200 }, (_, n) => ({ action: 'probe', n, spinMs: 0.25 }));
+  await page.send(...commands);
+  const calls = await page.run(() => window.__calls);
+  assert.deepEqual(calls.map((call) => call.n), commands.map((command) => command.n));
+  const passes = new Map();
+  for (const call of calls) passes.set(call.pass, (passes.get(call.pass) ?? 0) + 1);
+  // 50 ms of work at 8 ms per frame needs at least 6 passes; a pass runs at most ~8 ms of it.
+  assert.ok(passes.size >= 6, `only ${passes.size} passes`);
+  for (const count of passes.values()) assert.ok(count <= 8 / 0.25 + 1, `a pass ran ${count} commands`);
+});
+
+test('commands arriving in separate deliveries keep arrival order across charts', async () => {
+  await page.deliver({ action: 'probe', n: 1, chartId: 'chart-2' }, { action: 'probe', n: 2 });
+  await page.deliver({ action: 'probe', n: 3, chartId: 'chart-1' });
+  await page.waitForIdle();
+  const calls = await page.run(() => window.__calls);
+  assert.deepEqual(calls.map((call) => [call.n, call.chartId]), [[1, 'chart-2'], [2, 'chart-0'], [3, 'chart-1']]);
+});
+
+test('unknown, prototype and page-internal actions are dropped with a warning; the next command runs in the same pass', async () => {
+  const refused = ['no_such_action', '__proto__', 'constructor', 'hasOwnProperty', 'toString', 'ensurePaneLayout'];
+  await page.send(...refused.map((action) => ({ action })), 'null', '42', '[]', { n: 'after', action: 'probe' });
+  const warnings = (await page.consoleLines('warn')).filter((line) => line.startsWith('Unknown command action:'));
+  assert.equal(warnings.length, refused.length + 3);
+  for (const action of refused) assert.ok(warnings.includes(`Unknown command action: ${action}`), action);
+  const calls = await page.run(() => window.__calls);
+  assert.deepEqual(calls.map((call) => call.n), ['after']);
+  assert.equal(calls[0].pass, 1);
+});
+
+test('a failing handler is reported once and removed, and the queue goes on in the same pass', async () => {
+  await page.send({ action: 'boom', chartId: 'chart-1' }, { action: 'probe', n: 1 });
+  const errors = (await page.consoleLines('error')).filter((line) => line.startsWith('Error executing'));
+  assert.deepEqual(errors, ['Error executing boom on chart-1: Error: handler failed']);
+  const calls = await page.run(() => window.__calls);
+  assert.deepEqual(calls.map((call) => [call.n, call.pass]), [[1, 1]]);
+});
+
+test('a failing handler writes "Error: " and its action into the loading text while the overlay exists', async () => {
+  await page.driver.get(`${page.baseUrl}?bridge=0`);
+  const text = await page.run(() => new Promise((resolve) => {
+    window.CommandHandlers.boom = () => { throw new Error('x'); };
+    window.handleCommand('{"action":"boom"}');
+    requestAnimationFrame(() => requestAnimationFrame(() => resolve(document.querySelector('.loading-text').textContent)));
+  }));
+  assert.equal(text, 'Error: boom');
+});
+
+test('the chart-less actions run for any chart id; chart actions for ids that can never exist are dropped', async () => {
+  await page.send(
+    { action: 'set_layout', layout: '2x1', chartId: 'chart-7' },
+    { action: 'show_notification', chartId: null, data: { message: 'hi' } },
+    { action: 'hide_loading', chartId: 'nope' },
+    { action: 'probe', n: 'null id', chartId: null },
+    { action: 'probe', n: 'chart-7', chartId: 'chart-7' },
+    { action: 'probe', n: 'object id', chartId: { toString: 1 } },
+    { action: 'probe', n: 'last', chartId: 'chart-3' },
+  );
+  assert.equal(await page.run(() => window.currentLayout), '2x1');
+  assert.equal(await page.run(() => document.querySelectorAll('.notification').length), 1);
+  const calls = await page.run(() => window.__calls);
+  assert.deepEqual(calls.map((call) => [call.n, call.chartId, call.hasChart]), [['last', 'chart-3', true]]);
+  const dropped = (await page.consoleLines('warn')).filter((line) => line.startsWith('Dropped probe'));
+  assert.equal(dropped.length, 3);
+});
+
+test('a command for a known chart that is missing waits at the head, holding the commands behind it', async () => {
+  await page.run(() => {
+    window.__hiddenChart = window.charts['chart-3'];
+    delete window.charts['chart-3'];
+  });
+  await page.deliver({ action: 'probe', n: 1, chartId: 'chart-3' }, { action: 'probe', n: 2 });
+  await page.run(() => new Promise((resolve) => setTimeout(resolve, 100)));
+  assert.deepEqual(await page.run(() => [window.__calls.length, window.CommandQueue.queue.length]), [0, 2]);
+  await page.run(() => { window.charts['chart-3'] = window.__hiddenChart; });
+  await page.waitForIdle();
+  const calls = await page.run(() => window.__calls);
+  assert.deepEqual(calls.map((call) => call.n), [1, 2]);
+});
+
+test('a command without chartId addresses chart-0; an explicit null is not given the default', async () => {
+  await page.send({ action: 'probe', n: 'default' }, { action: 'probe', n: 'null', chartId: null });
+  const calls = await page.run(() => window.__calls);
+  assert.deepEqual(calls.map((call) => [call.n, call.chartId, call.hasChart]), [['default', 'chart-0', true]]);
+  const dropped = (await page.consoleLines('warn')).filter((line) => line.startsWith('Dropped probe'));
+  assert.deepEqual(dropped, ['Dropped probe: no chart "null"']);
+});
