@@ -1,0 +1,122 @@
+#include "host_commands.hpp"
+
+#include "json_text.hpp"
+#include "output.hpp"
+#include "time_utils.hpp"
+
+#include <mutex>
+#include <stdexcept>
+#include <variant>
+
+namespace lumora {
+namespace {
+
+struct ReadyFlag {
+    std::mutex lock;
+    bool ready = false;
+};
+
+// Created on first use; C++ makes that creation thread safe.
+ReadyFlag& FRONTEND_READY() {
+    static ReadyFlag flag;
+    return flag;
+}
+
+std::string argument_error(std::string_view command, std::string_view key,
+                           std::string_view problem) {
+    std::string text = "invalid args `";
+    text += key;
+    text += "` for command `";
+    text += command;
+    text += "`: ";
+    text += problem;
+    return text;
+}
+
+// The argument `key`, or nullptr when the arguments lack it.
+const nlohmann::json* find_argument(const nlohmann::json& args, const char* key) {
+    if (!args.is_object()) {
+        return nullptr;
+    }
+    const auto member = args.find(key);
+    return member == args.end() ? nullptr : &*member;
+}
+
+// A required string argument, or the rejection that names what is wrong with it.
+std::variant<std::string, HostReply> string_argument(std::string_view command,
+                                                     const nlohmann::json& args,
+                                                     const char* key) {
+    const nlohmann::json* value = find_argument(args, key);
+    if (value == nullptr) {
+        return HostReply::rejected(argument_error(command, key, "missing required key"));
+    }
+    if (!value->is_string()) {
+        return HostReply::rejected(argument_error(
+            command, key, std::string("expected a string, got ") + value->type_name()));
+    }
+    return value->get<std::string>();
+}
+
+}  // namespace
+
+HostReply frontend_ready(const nlohmann::json&) {
+    ReadyFlag& flag = FRONTEND_READY();
+    const std::lock_guard guard(flag.lock);
+    flag.ready = true;
+    return HostReply::resolved(nullptr);
+}
+
+bool frontend_ready_flag() {
+    ReadyFlag& flag = FRONTEND_READY();
+    const std::lock_guard guard(flag.lock);
+    return flag.ready;
+}
+
+HostReply emit_to_backend(const nlohmann::json& args) {
+    constexpr std::string_view kCommand = "emit_to_backend";
+    auto action = string_argument(kCommand, args, "action");
+    if (auto* rejection = std::get_if<HostReply>(&action)) {
+        return std::move(*rejection);
+    }
+    const nlohmann::json* data = find_argument(args, "data");
+    if (data == nullptr) {
+        return HostReply::rejected(argument_error(kCommand, "data", "missing required key"));
+    }
+    const nlohmann::json record = {{"action", std::get<std::string>(std::move(action))},
+                                   {"data", *data}};
+    std::string text;
+    try {
+        text = to_json_text(record);
+    } catch (const std::invalid_argument& error) {
+        // Only arguments built from something other than parsed JSON can get here.
+        return HostReply::rejected(argument_error(kCommand, "data", error.what()));
+    }
+    write_stdout_line(text);
+    return HostReply::resolved(nullptr);
+}
+
+HostReply set_timezone(const nlohmann::json& args) {
+    auto tz = string_argument("set_timezone", args, "tz");
+    if (auto* rejection = std::get_if<HostReply>(&tz)) {
+        return std::move(*rejection);
+    }
+    if (!set_current_timezone(std::get<std::string>(tz))) {
+        return HostReply::rejected("failed to parse timezone");
+    }
+    return HostReply::resolved(nullptr);
+}
+
+HostReply get_chart_state(const nlohmann::json&) {
+    const nlohmann::json request = {{"action", "get_state"}, {"chartId", "chart-0"}};
+    return HostReply::resolved(to_json_text(request));
+}
+
+std::optional<HostReply> dispatch_host_command(std::string_view name, const nlohmann::json& args) {
+    if (name == "frontend_ready") return frontend_ready(args);
+    if (name == "emit_to_backend") return emit_to_backend(args);
+    if (name == "set_timezone") return set_timezone(args);
+    if (name == "get_chart_state") return get_chart_state(args);
+    return std::nullopt;
+}
+
+}  // namespace lumora

@@ -1,0 +1,141 @@
+#include "host_commands.hpp"
+#include "stdout_capture.hpp"
+#include "time_utils.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace lumora {
+namespace {
+
+using nlohmann::json;
+using test_support::StdoutCapture;
+
+TEST(EmitToBackend, WritesTheActionRecordSorted) {
+    const struct {
+        const char* args;
+        const char* line;
+    } cases[] = {
+        {R"({"action":"x","data":{"b":1,"a":{"d":2,"c":3}}})",
+         R"({"action":"x","data":{"a":{"c":3,"d":2},"b":1}})"},
+        {R"({"data":null,"action":"trade"})", R"({"action":"trade","data":null})"},
+        {R"({"action":"","data":"text\n\"quoted\""})", R"({"action":"","data":"text\n\"quoted\""})"},
+        {R"({"action":"trade","data":{"tp":null,"sl":null,"side":"buy","qty":1}})",
+         R"({"action":"trade","data":{"qty":1,"side":"buy","sl":null,"tp":null}})"},
+        {R"({"action":"screenshot","data":[1.5e-7,1e21,100.0,"€"],"extra":true})",
+         R"({"action":"screenshot","data":[1.5e-7,1e21,100.0,"€"]})"},
+    };
+    for (const auto& [args, line] : cases) {
+        StdoutCapture capture;
+        const HostReply reply = emit_to_backend(json::parse(args));
+        EXPECT_TRUE(reply.ok) << args;
+        EXPECT_EQ(reply.value, nullptr) << args;
+        EXPECT_EQ(capture.take(), std::string(line) + "\n") << args;
+    }
+}
+
+TEST(EmitToBackend, RejectsBadArgumentsWithoutWriting) {
+    const struct {
+        json args;
+        const char* key;
+    } cases[] = {
+        {json::parse(R"({"data":1})"), "action"},
+        {json::parse(R"({"action":5,"data":1})"), "action"},
+        {json::parse(R"({"action":null,"data":1})"), "action"},
+        {json::parse(R"({"action":"x"})"), "data"},
+        {json::parse(R"(["x",1])"), "action"},
+        {json(nullptr), "action"},
+        {json{{"action", "x"}, {"data", "not UTF-8 \xff"}}, "data"},
+    };
+    for (const auto& [args, key] : cases) {
+        StdoutCapture capture;
+        const HostReply reply = emit_to_backend(args);
+        EXPECT_FALSE(reply.ok) << args.dump(-1, ' ', false, json::error_handler_t::replace);
+        EXPECT_NE(reply.error.find(std::string("`") + key + "`"), std::string::npos) << reply.error;
+        EXPECT_NE(reply.error.find("`emit_to_backend`"), std::string::npos) << reply.error;
+        EXPECT_EQ(capture.take(), "");
+    }
+}
+
+TEST(SetTimezone, AcceptsOnlyExactNames) {
+    const struct {
+        json args;
+        bool ok;
+        const char* error;
+    } cases[] = {
+        {{{"tz", "Asia/Calcutta"}}, true, ""},
+        {{{"tz", "US/Eastern"}, {"other", 1}}, true, ""},
+        {{{"tz", "asia/kolkata"}}, false, "failed to parse timezone"},
+        {{{"tz", " UTC"}}, false, "failed to parse timezone"},
+        {{{"tz", ""}}, false, "failed to parse timezone"},
+    };
+    for (const auto& [args, ok, error] : cases) {
+        const HostReply reply = set_timezone(args);
+        EXPECT_EQ(reply.ok, ok) << args;
+        EXPECT_EQ(reply.error, error) << args;
+    }
+    // The last accepted name stays.
+    EXPECT_EQ(current_timezone(), "US/Eastern");
+
+    for (const json& args : {json::object(), json{{"tz", 3}}}) {
+        const HostReply reply = set_timezone(args);
+        EXPECT_FALSE(reply.ok);
+        EXPECT_NE(reply.error.find("`tz`"), std::string::npos) << reply.error;
+        EXPECT_NE(reply.error.find("`set_timezone`"), std::string::npos) << reply.error;
+    }
+    EXPECT_EQ(current_timezone(), "US/Eastern");
+    ASSERT_TRUE(set_current_timezone("UTC"));
+}
+
+TEST(GetChartState, ReturnsTheFixedRequestAndWritesNothing) {
+    StdoutCapture capture;
+    const HostReply first = get_chart_state(json::object());
+    const HostReply second = get_chart_state(json{{"ignored", true}});
+    EXPECT_TRUE(first.ok);
+    EXPECT_EQ(first.value, R"({"action":"get_state","chartId":"chart-0"})");
+    EXPECT_EQ(second.value, first.value);
+    EXPECT_EQ(capture.take(), "");
+}
+
+// In a child process, where the flag starts out as it does at program start.
+TEST(FrontendReadyDeathTest, SetsTheFlagThatStaysSet) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const bool before = frontend_ready_flag();
+            const HostReply first = frontend_ready(json::object());
+            const HostReply second = frontend_ready(nullptr);
+            const bool good = !before && frontend_ready_flag() && first.ok && second.ok &&
+                              first.value == nullptr && second.value == nullptr;
+            std::exit(good ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST(Dispatch, RoutesTheFourCommandsAndNothingElse) {
+    StdoutCapture capture;
+    EXPECT_FALSE(dispatch_host_command("get_state", json::object()).has_value());
+    EXPECT_FALSE(dispatch_host_command("Frontend_ready", json::object()).has_value());
+
+    const auto ready = dispatch_host_command("frontend_ready", json::object());
+    ASSERT_TRUE(ready.has_value());
+    EXPECT_TRUE(ready->ok);
+    EXPECT_EQ(ready->value, nullptr);
+    EXPECT_TRUE(frontend_ready_flag());
+
+    const auto state = dispatch_host_command("get_chart_state", json::object());
+    ASSERT_TRUE(state.has_value());
+    EXPECT_EQ(state->value, R"({"action":"get_state","chartId":"chart-0"})");
+
+    const auto rejected = dispatch_host_command("set_timezone", json{{"tz", "Nowhere"}});
+    ASSERT_TRUE(rejected.has_value());
+    EXPECT_EQ(rejected->error, "failed to parse timezone");
+
+    EXPECT_TRUE(dispatch_host_command("emit_to_backend", json{{"action", "a"}, {"data", 1}})->ok);
+    EXPECT_EQ(capture.take(), "{\"action\":\"a\",\"data\":1}\n");
+}
+
+}  // namespace
+}  // namespace lumora
