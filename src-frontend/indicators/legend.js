@@ -4,6 +4,7 @@
 // came from a command goes in through textContent, never as markup.
 import { charts, seriesMap, chartSeriesMap, indicatorsMetadata } from '../core/registries.js';
 import { CommandHandlers } from '../core/command-handlers.js';
+import { cellOf } from '../core/chart-grid.js';
 import { ensurePaneLayout } from './panes.js';
 
 const EMPTY_VALUE = '--';
@@ -19,8 +20,7 @@ const statusId = (chartId, seriesId) => `${chartId}-status-${seriesId}`;
 const groupId = (chartId, indicatorId) => `${chartId}-legend-group-${indicatorId}`;
 
 function legendContentOf(chartId) {
-  const cell = document.getElementById(String(chartId).replace('chart-', 'chart-cell-'));
-  return cell?.querySelector('.legend-content') ?? null;
+  return cellOf(chartId)?.querySelector('.legend-content') ?? null;
 }
 
 function element(tag, className, text) {

@@ -1,7 +1,9 @@
 // Indicator records and the four indicator commands. Three of the handlers are also
 // called directly by the legend and the settings dialog; a string first argument
 // (an indicator id) tells that call form from the dispatcher's (chart, command, chartId).
-import { charts, seriesMap, chartSeriesMap, indicatorsMetadata } from '../core/registries.js';
+import {
+  charts, seriesMap, indicatorsMetadata, chartIdHolding, unregisterSeries,
+} from '../core/registries.js';
 import { emitToBackend } from '../core/host.js';
 import { ensurePaneLayout } from './panes.js';
 
@@ -38,15 +40,11 @@ export function update_indicator(chartOrId, cmdOrParams) {
   });
 }
 
+// The chart that holds the series removes it; the other charts would refuse it.
 function removeSeriesEverywhere(seriesId) {
   const series = seriesMap[seriesId];
-  if (series) {
-    for (const chartId in chartSeriesMap) {
-      if (chartSeriesMap[chartId].has(seriesId)) charts[chartId]?.removeSeries(series);
-    }
-    delete seriesMap[seriesId];
-  }
-  for (const chartId in chartSeriesMap) chartSeriesMap[chartId].delete(seriesId);
+  if (series) charts[chartIdHolding(seriesId)]?.removeSeries(series);
+  unregisterSeries(seriesId);
 }
 
 export function remove_indicator(chartOrId, cmdOrChartId, chartId) {
