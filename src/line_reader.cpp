@@ -15,6 +15,7 @@ namespace lumora {
 namespace {
 
 constexpr std::size_t kChunkSize = 64 * 1024;
+constexpr std::size_t kShrinkAbove = 16 * kChunkSize;
 
 // A read error other than EINTR may be transient, so it is retried after a short pause;
 // but a descriptor that keeps failing (EIO on a lost terminal, EBADF) would otherwise be
@@ -72,6 +73,10 @@ bool LineReader::read_more() {
         filled_ -= line_start_;
         scanned_ -= line_start_;
         line_start_ = 0;
+    }
+    // After a very long line, give its memory back instead of keeping it for good.
+    if (buffer_.size() > kShrinkAbove && filled_ < buffer_.size() / 4) {
+        buffer_ = std::string(buffer_.data(), filled_);
     }
     // Grow geometrically, so a long line is not copied over and over.
     if (buffer_.size() - filled_ < kChunkSize) {

@@ -120,15 +120,18 @@ TEST(LineReader, ReadsAHugeLineInLinearTime) {
         for (std::size_t i = 0; i < kPayload / kMiB; ++i) {
             write_all(block);
         }
-        write_all("}\r\nnext\n");
+        write_all("}\r\n");
+        for (int i = 0; i < 1000; ++i) {
+            write_all("line " + std::to_string(i) + "\n");
+        }
         ::close(fd);
     });
 
     const auto start = std::chrono::steady_clock::now();
     LineReader reader(fds[0]);
     const auto huge = reader.next_usable_line();
-    const auto next = reader.next_usable_line();
     const auto elapsed = std::chrono::steady_clock::now() - start;
+    const Lines after = drain(reader);
     writer.join();
     ::close(fds[0]);
 
@@ -136,7 +139,10 @@ TEST(LineReader, ReadsAHugeLineInLinearTime) {
     EXPECT_EQ(huge->size(), kPayload + 2);
     EXPECT_EQ(huge->front(), '{');
     EXPECT_EQ(huge->back(), '}');
-    EXPECT_EQ(next, "next");
+    ASSERT_EQ(after.size(), 1000u);
+    for (int i = 0; i < 1000; ++i) {
+        ASSERT_EQ(after[i], "line " + std::to_string(i));
+    }
     // Linear work takes seconds; re-scanning the line on every read would take hours.
     EXPECT_LT(elapsed, std::chrono::seconds(30));
 }
