@@ -1,0 +1,109 @@
+import { before, after, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { openPage } from './harness/page.mjs';
+
+let page;
+before(async () => { page = await openPage(); });
+after(() => page.close());
+
+function containerState() {
+  const container = document.getElementById('notification-container');
+  const { style } = container;
+  return {
+    placement: [style.position, style.top, style.right, style.bottom, style.left, style.flexDirection, style.zIndex],
+    texts: [...container.children].map((child) => child.textContent),
+  };
+}
+
+test('a controller notification first puts every notification at the bottom left, newest on top', async () => {
+  await page.load();
+  await page.send({ action: 'show_notification', data: { message: 'from controller' } });
+  await page.run(() => window.showNotification('from page'));
+  const state = await page.run(containerState);
+  assert.deepEqual(state.placement, ['fixed', '', '', '20px', '20px', 'column-reverse', '10000']);
+  assert.deepEqual(state.texts, ['from controller', 'from page']);
+});
+
+test('a page notification first puts every notification at the top right, newest below', async () => {
+  await page.load();
+  await page.run(() => window.showNotification('from page'));
+  await page.send({ action: 'show_notification', data: { message: 'from controller' } });
+  const state = await page.run(containerState);
+  assert.deepEqual(state.placement, ['fixed', '20px', '20px', '', '', 'column', '10000']);
+  assert.deepEqual(state.texts, ['from page', 'from controller']);
+});
+
+test('colours by type, the text colour override, and markup shown as text', async () => {
+  await page.load();
+  const cases = [
+    [{ type: 'success' }, 'notification notification-success', 'rgba(46, 189, 133, 0.15)', 'rgb(46, 189, 133)', 'rgb(46, 189, 133)'],
+    [{ type: 'error' }, 'notification notification-error', 'rgba(246, 70, 93, 0.15)', 'rgb(246, 70, 93)', 'rgb(246, 70, 93)'],
+    [{ type: 'warning' }, 'notification notification-warning', 'rgba(255, 152, 0, 0.15)', 'rgb(255, 152, 0)', 'rgb(255, 152, 0)'],
+    [{}, 'notification notification-info', 'rgba(40, 40, 40, 0.95)', 'rgb(85, 85, 85)', 'rgb(255, 255, 255)'],
+    [{ type: 'odd' }, 'notification notification-odd', 'rgba(40, 40, 40, 0.95)', 'rgb(85, 85, 85)', 'rgb(255, 255, 255)'],
+    [{ type: 'error', text_color: '#123456' }, 'notification notification-error', 'rgba(246, 70, 93, 0.15)', 'rgb(246, 70, 93)', 'rgb(18, 52, 86)'],
+  ];
+  await page.send(...cases.map(([fields], n) => ({
+    action: 'show_notification', data: { message: `<img src=x onerror="window.__xss=1">${n}`, ...fields },
+  })));
+  const shown = await page.run(() => [...document.querySelectorAll('.notification')].map((element) => {
+    const style = getComputedStyle(element);
+    return {
+      className: element.className,
+      colours: [style.backgroundColor, style.borderLeftColor, style.color],
+      text: element.textContent,
+      children: element.children.length,
+    };
+  }));
+  cases.forEach(([, className, background, border, text], n) => {
+    assert.deepEqual(shown[n], {
+      className, colours: [background, border, text], text: `<img src=x onerror="window.__xss=1">${n}`, children: 0,
+    });
+  });
+  assert.equal(await page.run(() => window.__xss), null);
+});
+
+test('durations: the given one, 3000 ms for 0 or none, and removal 300 ms after the exit starts', async () => {
+  await page.load();
+  const delays = await page.run(async () => {
+    const seen = [];
+    const original = window.setTimeout;
+    window.setTimeout = (fn, ms, ...rest) => { seen.push(ms); return original(fn, ms, ...rest); };
+    window.handleCommand({ action: 'show_notification', data: { message: 'a', duration: 0 } });
+    window.handleCommand({ action: 'show_notification', data: { message: 'b' } });
+    window.handleCommand({ action: 'show_notification', data: { message: 'c', duration: 150 } });
+    await new Promise((resolve) => original(resolve, 600));
+    window.setTimeout = original;
+    return { seen, left: [...document.querySelectorAll('.notification')].map((element) => element.textContent) };
+  });
+  assert.deepEqual(delays.seen, [3000, 3000, 150, 300]);
+  assert.deepEqual(delays.left, ['a', 'b']);
+});
+
+test('hideLoader twice, then hide_loading: the overlay goes once and nothing fails', async () => {
+  await page.driver.get(`${page.baseUrl}?bridge=0`);
+  const removals = await page.run(async () => {
+    const loading = document.getElementById('loading');
+    let removed = 0;
+    new MutationObserver((records) => {
+      removed += records.filter((record) => [...record.removedNodes].includes(loading)).length;
+    }).observe(document.body, { childList: true });
+    window.hideLoader();
+    window.hideLoader();
+    const opacity = loading.style.opacity;
+    await new Promise((resolve) => setTimeout(resolve, 700));
+    window.handleCommand({ action: 'hide_loading', chartId: 'chart-9' });
+    await new Promise((resolve) => setTimeout(resolve, 100));
+    return { opacity, removed, present: Boolean(document.getElementById('loading')) };
+  });
+  assert.deepEqual(removals, { opacity: '0', removed: 1, present: false });
+  const errors = await page.consoleLines('error');
+  assert.deepEqual(errors, []);
+});
+
+test('set_layout without layout or data removes the loading overlay', async () => {
+  await page.driver.get(`${page.baseUrl}?bridge=0`);
+  await page.run(() => window.handleCommand({ action: 'set_layout' }));
+  await page.waitFor(() => !document.getElementById('loading'), 1500);
+  assert.equal(await page.run(() => window.currentLayout), 'single');
+});
