@@ -46,6 +46,10 @@ CANDLE_OPTIONS = {
     "wickUpColor": "#26a69a", "wickDownColor": "#ef5350",
 }
 
+# Volume sits at the foot of the price area, above the RSI band; without the band, at the chart's foot.
+VOLUME_MARGINS_ABOVE_PANE = {"top": 0.62, "bottom": 0.22}
+VOLUME_MARGINS_ALONE = {"top": 0.8, "bottom": 0.0}
+
 _log_lock = threading.Lock()
 
 
@@ -165,7 +169,7 @@ class Indicator:
             "schema": {"length": _int_param(14, 2, 100), "signal": _int_param(9, 1, 50)},
             "lines": [("RSI", {"color": "#7e57c2", "lineWidth": 2, "priceScaleId": "pane_rsi"}),
                       ("Signal", {"color": "#ffb74d", "lineWidth": 1, "priceScaleId": "pane_rsi",
-                                  "lastValueVisible": False})],
+                                  "priceLineVisible": False, "lastValueVisible": False})],
         },
     }
 
@@ -233,6 +237,11 @@ class ChartFeed:
     def _cmd(self, action, **fields):
         return dict(action=action, chartId=self.chart_id, **fields)
 
+    def _volume_scale_command(self):
+        in_pane = any(ind.active and ind.kind == "rsi" for ind in self.indicators.values())
+        margins = VOLUME_MARGINS_ABOVE_PANE if in_pane else VOLUME_MARGINS_ALONE
+        return self._cmd("configure_price_scale", data={"scaleId": "volume", "scaleMargins": margins})
+
     def setup_commands(self):
         bars = self.market.bars
         times, closes = [b.time for b in bars], self.market.closes()
@@ -240,6 +249,7 @@ class ChartFeed:
             self._cmd("create_candlestick_series", id=self.price_id, name=self.symbol, options=CANDLE_OPTIONS),
             self._cmd("set_series_data", id=self.price_id, data=[b.candle() for b in bars]),
             self._cmd("set_volume_data", id=self.price_id, data=[b.volume_bar() for b in bars]),
+            self._volume_scale_command(),
         ]
         for ind in self.indicators.values():
             # Registered first: the series creation then completes the record with its series and chart.
@@ -273,6 +283,7 @@ class ChartFeed:
     def remove(self, indicator_id):
         self.indicators[indicator_id].active = False
         log("[demo] %s stops streaming %s" % (self.chart_id, indicator_id))
+        return [self._volume_scale_command()]
 
 
 class Demo:
@@ -299,8 +310,8 @@ class Demo:
             if not feed.indicators[ind_id].active:
                 return []
             return feed.reparameterise(ind_id, data.get("params"))
-        if action == "remove_indicator":
-            feed.remove(ind_id)
+        if action == "remove_indicator" and feed.indicators[ind_id].active:
+            return feed.remove(ind_id)
         return []
 
     def run(self, rate, bar_seconds, duration):

@@ -86,6 +86,11 @@ class ControllerWithFakeLumoraTest(unittest.TestCase):
             self.assertIn("action", cmd)
             self.assertIn(cmd["chartId"], ("chart-0", "chart-1", "chart-2", "chart-3"))
         self.assertEqual(before[0], {"action": "set_layout", "chartId": "chart-0", "layout": "2x2"})
+        # Volume moves above the RSI band, and back to the foot of the chart once the band goes.
+        volume_scales = [(c["chartId"], c["data"]) for c in before if c["action"] == "configure_price_scale"]
+        above = {"scaleId": "volume", "scaleMargins": controller.VOLUME_MARGINS_ABOVE_PANE}
+        alone = {"scaleId": "volume", "scaleMargins": controller.VOLUME_MARGINS_ALONE}
+        self.assertEqual(volume_scales, [(m[0], above) for m in controller.MARKETS] + [("chart-2", alone)])
         self.check_setup(before)
         self.check_answers(before)
         self.check_streaming(before, after)
@@ -103,6 +108,8 @@ class ControllerWithFakeLumoraTest(unittest.TestCase):
             self.assertLessEqual(candles[-1]["time"], time.time())
             volume = next(c for c in setup if c["action"] == "set_volume_data" and c["chartId"] == chart)
             self.assertEqual((volume["id"], len(volume["data"])), (price, 300))
+            self.assertLess(actions.index(("set_volume_data", chart, price)),
+                            actions.index(("configure_price_scale", chart, None)))
             self.assertIn(("create_candlestick_series", chart, price), actions[:sync])
             self.assertLess(actions.index(("create_candlestick_series", chart, price)),
                             actions.index(("set_series_data", chart, price)))
