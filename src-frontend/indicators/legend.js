@@ -127,17 +127,11 @@ function createSubRow(chartId, seriesId, color, label) {
   const row = element('div', 'legend-sub-item');
   row.id = entryId(chartId, seriesId);
   row.dataset.seriesId = seriesId;
-  const line = element('div');
-  Object.assign(line.style, { display: 'flex', alignItems: 'center', fontSize: '11px', padding: '1px 0' });
   const dot = element('span', 'legend-color');
-  Object.assign(dot.style, { width: '6px', height: '6px', borderRadius: '50%', marginRight: '6px' });
   if (color) dot.style.background = color;
-  const labelEl = element('span', 'legend-sub-label', `${label}:`);
-  Object.assign(labelEl.style, { color: 'var(--text-secondary)', marginRight: '4px' });
   const value = element('span', 'legend-value', EMPTY_VALUE);
   value.id = valueId(chartId, seriesId);
-  line.append(dot, labelEl, value);
-  row.append(line);
+  row.append(dot, element('span', 'legend-sub-label', `${label}:`), value);
   return row;
 }
 
