@@ -1,0 +1,171 @@
+import { before, after, beforeEach, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { openPage } from './harness/page.mjs';
+
+let page;
+before(async () => { page = await openPage(); });
+after(() => page.close());
+beforeEach(async () => {
+  await page.load();
+  await page.send(
+    { action: 'create_line_series', id: 'line', name: 'Line', options: { color: '#fff' } },
+    { action: 'create_candlestick_series', id: 'candle', name: 'Candle', options: { upColor: '#0f0' } },
+  );
+});
+
+const points = (n, from = 0) => Array.from({ length: n }, (_, i) => ({ time: 1000 + (from + i) * 60, value: from + i }));
+
+test('a full load maps close to value and drops points without a numeric value', async () => {
+  const data = [
+    { time: 1, value: 1 },
+    { time: 2, close: 2 },
+    { time: 3, value: null, close: 3 },
+    { time: 4, value: 'high' },
+    { time: 5 },
+    null,
+    { time: 6, value: 6, close: 60, color: '#123456' },
+    { time: 7, value: null },
+  ];
+  await page.send({ action: 'set_series_data', id: 'line', data });
+  const loaded = await page.run(() => window.seriesMap.line.data());
+  assert.deepEqual(loaded, [{ time: 1, value: 1 }, { time: 2, value: 2 }, { time: 6, value: 6, color: '#123456' }]);
+  assert.deepEqual((await page.consoleLines('error')), []);
+});
+
+test('candlestick points keep their prices and are dropped without value or close', async () => {
+  await page.send({ action: 'set_series_data', id: 'candle', data: [
+    { time: 1, open: 1, high: 3, low: 0.5, close: 2 },
+    { time: 2, open: 2, high: 3, low: 1 },
+  ] });
+  assert.deepEqual(await page.run(() => window.seriesMap.candle.data()), [{ time: 1, open: 1, high: 3, low: 0.5, close: 2 }]);
+});
+
+test('the whole list reaches the toolkit in one call', async () => {
+  const calls = await page.run((data) => {
+    const series = window.seriesMap.line;
+    const lengths = [];
+    const setData = series.setData.bind(series);
+    series.setData = (list) => { lengths.push(list.length); return setData(list); };
+    window.handleCommand({ action: 'set_series_data', id: 'line', data });
+    return new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => resolve(lengths))));
+  }, points(1000));
+  assert.deepEqual(calls, [1000]);
+});
+
+test('more than 5 points fit the view; 5 or fewer, or an empty list, leave it alone', async () => {
+  const range = () => window.charts['chart-0'].timeScale().getVisibleLogicalRange();
+  const zoomOut = () => window.charts['chart-0'].timeScale().setVisibleLogicalRange({ from: -40, to: 60 });
+  await page.send({ action: 'set_series_data', id: 'line', data: points(6) });
+  let shown = await page.run(range);
+  assert.ok(Math.abs(shown.from) < 1 && Math.abs(shown.to - 5) < 1, JSON.stringify(shown));
+
+  for (const data of [points(5, 10), []]) {
+    await page.run(zoomOut);
+    await page.send({ action: 'set_series_data', id: 'line', data });
+    shown = await page.run(range);
+    // The toolkit keeps the right edge anchored as the bar count changes; a fit would span ~5 bars.
+    assert.equal(shown.to - shown.from, 100, `${data.length} points: ${JSON.stringify(shown)}`);
+  }
+  assert.equal(await page.run(() => window.seriesMap.line.data().length), 0);
+});
+
+test('set_series_data for an unknown series warns and changes nothing', async () => {
+  await page.send({ action: 'set_series_data', id: 'ghost', data: points(3) });
+  const warnings = await page.consoleLines('warn');
+  assert.ok(warnings.includes('[JS] set_series_data: Series NOT found: ghost'), warnings.join('\n'));
+  assert.equal(await page.run(() => 'ghost' in window.seriesMap), false);
+});
+
+test('streaming: same time replaces, later time appends, earlier time is ignored silently', async () => {
+  await page.send(
+    { action: 'set_series_data', id: 'line', data: points(3) },
+    { action: 'update_series_data', id: 'line', data: { time: 1120, value: 20 } },
+    { action: 'update_series_data', id: 'line', data: { time: 1180, value: 30 } },
+    { action: 'update_series_data', id: 'line', data: { time: 1000, value: 99 } },
+    { action: 'update_series_data', id: 'ghost', data: { time: 1000, value: 99 } },
+  );
+  const values = await page.run(() => window.seriesMap.line.data().map((point) => [point.time, point.value]));
+  assert.deepEqual(values, [[1000, 0], [1060, 1], [1120, 20], [1180, 30]]);
+  assert.deepEqual((await page.consoleLines('error')), []);
+});
+
+test('any other refusal of a streamed point is logged and reported', async () => {
+  await page.send({ action: 'update_series_data', seriesId: 'line', data: { time: 'not a time', value: 1 } });
+  const errors = await page.consoleLines('error');
+  assert.ok(errors.some((line) => line.startsWith('Update failed for line:')), errors.join('\n'));
+  assert.ok(errors.some((line) => line.startsWith('Error executing update_series_data on chart-0')), errors.join('\n'));
+});
+
+test('data commands carrying indicator naming refresh the legend', async () => {
+  await page.send(
+    { action: 'set_series_data', id: 'line', indicator: 'ind-1', indicatorType: 'RSI', data: [] },
+    { action: 'update_series_data', id: 'candle', humanName: 'Main', extra: {}, indicatorType: 'EMA', data: { time: 1, open: 1, high: 1, low: 1, close: 1 } },
+  );
+  const legend = await page.run(() => ({
+    group: document.getElementById('chart-0-legend-group-ind-1')?.querySelector('.legend-group-header .legend-name')?.textContent,
+    candleEntry: document.getElementById('chart-0-legend-item-candle')?.className,
+  }));
+  assert.match(legend.group, /^RSI/);
+  // Without a kind the entry is rebuilt as a plain one.
+  assert.equal(legend.candleEntry, 'legend-item');
+});
+
+test('volume: created once under "volume-" + id with its legend entry, colours, and scale margins', async () => {
+  const bars = [
+    { time: 1, volume: 10, open: 1, close: 2 },
+    { time: 2, volume: 20, open: 2, close: 2 },
+    { time: 3, volume: 30, open: 3, close: 1 },
+    { time: 4, volume: 40, close: 1 },
+  ];
+  await page.send({ action: 'set_volume_data', chartId: 'chart-0', id: 'candle', data: bars });
+  const state = await page.run(() => {
+    const volume = window.seriesMap['volume-candle'];
+    const options = volume.options();
+    return {
+      inSet: window.chartSeriesMap['chart-0'].has('volume-candle'),
+      options: [options.color, options.priceFormat.type, options.priceScaleId],
+      margins: window.charts['chart-0'].priceScale('volume').options().scaleMargins,
+      bars: volume.data().map((bar) => [bar.time, bar.value, bar.color]),
+      legend: document.getElementById('chart-0-legend-item-volume-candle')?.textContent,
+    };
+  });
+  const up = 'rgba(38, 166, 154, 0.5)';
+  const down = 'rgba(239, 83, 80, 0.5)';
+  assert.deepEqual(state.options, ['#26a69a', 'volume', 'volume']);
+  assert.deepEqual(state.margins, { top: 0.8, bottom: 0 });
+  assert.deepEqual(state.bars, [[1, 10, up], [2, 20, up], [3, 30, down], [4, 40, down]]);
+  assert.equal(state.inSet, true);
+  assert.match(state.legend, /Volume/);
+
+  await page.run(() => { window.__volume = window.seriesMap['volume-candle']; });
+  await page.send(
+    { action: 'set_volume_data', chartId: 'chart-0', id: 'candle', data: [{ time: 5, volume: 1, open: 1, close: 1 }] },
+    { action: 'update_volume_data', chartId: 'chart-0', id: 'candle', data: { time: 6, volume: 2, open: 2, close: 1 } },
+  );
+  const after = await page.run(() => ({
+    same: window.__volume === window.seriesMap['volume-candle'],
+    bars: window.seriesMap['volume-candle'].data().map((bar) => [bar.time, bar.value, bar.color]),
+    entries: document.querySelectorAll('[id="chart-0-legend-item-volume-candle"]').length,
+  }));
+  assert.deepEqual(after, { same: true, bars: [[5, 1, up], [6, 2, down]], entries: 1 });
+});
+
+test('volume failures: no data reported after creation, older streamed bar reported, missing histogram ignored', async () => {
+  await page.send(
+    { action: 'update_volume_data', id: 'line', data: { time: 1, volume: 1 } },
+    { action: 'set_volume_data', id: 'line' },
+    { action: 'set_volume_data', id: 'candle', data: [{ time: 10, volume: 1, open: 1, close: 2 }] },
+    { action: 'update_volume_data', id: 'candle', data: { time: 5, volume: 1, open: 1, close: 2 } },
+    { action: 'update_volume_data', id: 'candle' },
+  );
+  const errors = (await page.consoleLines('error')).filter((line) => line.startsWith('Error executing'));
+  assert.equal(errors.length, 2, errors.join('\n'));
+  assert.match(errors[0], /^Error executing set_volume_data/);
+  assert.match(errors[1], /^Error executing update_volume_data/);
+  const state = await page.run(() => ({
+    lineVolume: 'volume-line' in window.seriesMap,
+    lineLegend: Boolean(document.getElementById('chart-0-legend-item-volume-line')),
+    candleBars: window.seriesMap['volume-candle'].data().length,
+  }));
+  assert.deepEqual(state, { lineVolume: true, lineLegend: true, candleBars: 1 });
+});
