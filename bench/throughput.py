@@ -33,7 +33,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 DEFAULT_BINARY = os.path.join(ROOT, "build", "lumora")
 DEFAULT_OUT = os.path.join(ROOT, "bench", "results", "latest.txt")
 PROBE = "bench_probe"
-FULL_SIZES = {"a": [200_000, 5_000_000], "b": [200_000], "c": [100_000, 1_000_000]}
+FULL_SIZES = {"a": [200_000, 5_000_000], "b": [20_000], "c": [100_000, 1_000_000]}
 QUICK_SIZES = {"a": [20_000], "b": [20_000], "c": [10_000]}
 CHUNK_LINES = 10_000
 
@@ -101,6 +101,17 @@ def descendants(pid):
         found += children
         frontier += children
     return found
+
+
+def cpu_seconds(pid):
+    """User plus system CPU time of one process, in seconds; None once it is gone."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            stat = f.read()
+    except OSError:
+        return None
+    fields = stat[stat.rindex(")") + 2:].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
 def process_name(pid):
@@ -173,12 +184,19 @@ class Lumora:
                 return
         raise RuntimeError("the page never answered the probe (is the indicator registry in the page?)")
 
+    def web_processes(self):
+        return [p for p in descendants(self.proc.pid) if process_name(p).startswith("WebKitWebProcess")]
+
     def memory(self):
         """(lumora VmHWM, WebKitWebProcess VmHWM) in kB; None where unreadable."""
-        web = [p for p in descendants(self.proc.pid) if process_name(p).startswith("WebKitWebProcess")]
-        web_hwm = [read_status_kb(p, "VmHWM") for p in web]
+        web_hwm = [read_status_kb(p, "VmHWM") for p in self.web_processes()]
         web_hwm = [k for k in web_hwm if k is not None]
         return read_status_kb(self.proc.pid, "VmHWM"), (max(web_hwm) if web_hwm else None)
+
+    def cpu(self):
+        """(lumora CPU seconds, WebKitWebProcess CPU seconds) so far."""
+        web = [cpu_seconds(p) for p in self.web_processes()]
+        return cpu_seconds(self.proc.pid), sum(c for c in web if c is not None)
 
     def close(self):
         try:
@@ -263,6 +281,8 @@ def run_case(case, n, binary, env, timeout, verbose):
             lumora.write(setup + probe_lines(0))
             if lumora.wait_echo(0, timeout) is None:
                 raise RuntimeError("set-up not answered")
+        cpu0 = lumora.cpu()
+        load0 = os.getloadavg()[0]
         t0 = time.monotonic()
         for w in writes:
             lumora.write(w)
@@ -270,11 +290,13 @@ def run_case(case, n, binary, env, timeout, verbose):
         t_written = time.monotonic()
         t1 = lumora.wait_echo(1, timeout)
         hwm, web_hwm = lumora.memory()
+        cpu1 = lumora.cpu()
         alive = lumora.proc.poll() is None
     finally:
         lumora.close()
     result = {"case": case, "n": n, "lines": lines, "bytes": size, "written_s": t_written - t0,
-              "lumora_kb": hwm, "web_kb": web_hwm, "js_errors": len(lumora.js_errors)}
+              "lumora_kb": hwm, "web_kb": web_hwm, "js_errors": len(lumora.js_errors),
+              "cpu": tuple(b - a for a, b in zip(cpu0, cpu1)), "load": load0}
     if t1 is None:
         result["error"] = "no echo within %d s%s" % (timeout, "" if alive else " (lumora exited)")
     else:
@@ -310,11 +332,14 @@ def table(results):
             r["case"], TITLES[r["case"]], r["n"], secs, rate, per, mb(r["lumora_kb"]), mb(r["web_kb"])))
     notes = ["", "seconds: first byte written -> the page's echo of the final probe.",
              "lumora / WebProcess: peak resident memory (VmHWM) of each process at the end of the case.",
-             "Bytes written and the time the pipe took them:"]
+             "Per case: bytes written and the time the pipe took them; CPU seconds used meanwhile;",
+             "the machine's 1-minute load average when the case started (other work shares the cores):"]
     for r in results:
-        notes.append("  %s N=%d: %.1f MB written in %.3f s%s" % (
-            r["case"], r["n"], r["bytes"] / 1e6, r["written_s"],
-            ", %d js_error records" % r["js_errors"] if r["js_errors"] else ""))
+        if "cpu" not in r:
+            continue
+        notes.append("  %s N=%d: %.1f MB written in %.3f s; CPU lumora %.2f s, WebProcess %.2f s; load %.2f%s" % (
+            r["case"], r["n"], r["bytes"] / 1e6, r["written_s"], r["cpu"][0], r["cpu"][1], r["load"],
+            "; %d js_error records" % r["js_errors"] if r["js_errors"] else ""))
     return "\n".join(rows + notes)
 
 
