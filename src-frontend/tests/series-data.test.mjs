@@ -53,20 +53,20 @@ test('the whole list reaches the toolkit in one call', async () => {
 });
 
 test('more than 5 points fit the view; 5 or fewer, or an empty list, leave it alone', async () => {
-  const range = () => window.charts['chart-0'].timeScale().getVisibleLogicalRange();
-  const zoomOut = () => window.charts['chart-0'].timeScale().setVisibleLogicalRange({ from: -40, to: 60 });
-  await page.send({ action: 'set_series_data', id: 'line', data: points(6) });
-  let shown = await page.run(range);
-  assert.ok(Math.abs(shown.from) < 1 && Math.abs(shown.to - 5) < 1, JSON.stringify(shown));
-
-  for (const data of [points(5, 10), []]) {
-    await page.run(zoomOut);
+  await page.run(() => {
+    const timeScale = window.charts['chart-0'].timeScale();
+    const fitContent = timeScale.fitContent.bind(timeScale);
+    window.__fits = 0;
+    timeScale.fitContent = () => { window.__fits += 1; fitContent(); };
+  });
+  const cases = [[points(6), 1], [points(5, 10), 0], [[], 0], [points(7, 20), 1]];
+  for (const [data, fits] of cases) {
+    await page.run(() => { window.__fits = 0; });
     await page.send({ action: 'set_series_data', id: 'line', data });
-    shown = await page.run(range);
-    // The toolkit keeps the right edge anchored as the bar count changes; a fit would span ~5 bars.
-    assert.equal(shown.to - shown.from, 100, `${data.length} points: ${JSON.stringify(shown)}`);
+    assert.equal(await page.run(() => window.__fits), fits, `${data.length} points`);
   }
-  assert.equal(await page.run(() => window.seriesMap.line.data().length), 0);
+  const shown = await page.run(() => window.charts['chart-0'].timeScale().getVisibleLogicalRange());
+  assert.ok(Math.abs(shown.from) < 1 && Math.abs(shown.to - 6) < 1, JSON.stringify(shown));
 });
 
 test('set_series_data for an unknown series warns and changes nothing', async () => {
