@@ -108,7 +108,7 @@ export function set_watermark(chart, cmd) {
   if (!chart) return;
   const data = cmd.data ?? {};
   if (!present(data.text) || data.text === '') return;
-  LightweightCharts.createTextWatermark(chart.panes()[0], {
+  const watermark = LightweightCharts.createTextWatermark(chart.panes()[0], {
     horzAlign: data.horzAlign ?? 'center',
     vertAlign: data.vertAlign ?? 'center',
     lines: [{
@@ -118,6 +118,9 @@ export function set_watermark(chart, cmd) {
       fontStyle: 'bold',
     }],
   });
+  // Attaching alone does not repaint the pane, so the watermark would wait for some
+  // other change to show; applying its options asks the chart for a full repaint.
+  watermark.applyOptions({});
 }
 
 export function take_screenshot(chart, cmd, chartId) {
