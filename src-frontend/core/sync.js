@@ -27,9 +27,30 @@ function mirror(source, apply) {
   }
 }
 
+// The toolkit reports a range change on the next frame, after the mirroring has ended,
+// so the flag cannot catch it: each target remembers the range it was given, and its
+// report of exactly that range is the echo of our own change, not a new one.
+const mirroredRanges = new WeakMap(); // chart -> the range the synchroniser last gave it
+
+function sameRange(a, b) {
+  return Math.abs(a.from - b.from) < 1e-6 && Math.abs(a.to - b.to) < 1e-6;
+}
+
+function isEchoOfMirror(chart, range) {
+  const given = mirroredRanges.get(chart);
+  if (!given) return false;
+  mirroredRanges.delete(chart);
+  return sameRange(given, range);
+}
+
 function mirrorRange(source, range) {
   if (!SyncManager.enabled || SyncManager.isSyncing || !range) return;
-  mirror(source, (target) => target.timeScale().setVisibleLogicalRange(range));
+  if (isEchoOfMirror(source, range)) return;
+  const given = { from: range.from, to: range.to };
+  mirror(source, (target) => {
+    mirroredRanges.set(target, given);
+    target.timeScale().setVisibleLogicalRange(given);
+  });
 }
 
 function mirrorCrosshair(source, param) {

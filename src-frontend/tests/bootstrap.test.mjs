@@ -78,7 +78,7 @@ test('a refused js_error report is logged as "Error reporting failed:" and not r
 
 test('without a bridge the page warns after about 2.5 s, removes the overlay and keeps its charts', async () => {
   const started = Date.now();
-  await page.driver.get(`${page.baseUrl}?bridge=0`);
+  await page.navigate('?bridge=0');
   // While the overlay is up, an uncaught error shows there as text.
   await page.run(() => setTimeout(() => { throw new Error('<b>bad</b>'); }, 0));
   const block = await page.waitFor(() => {

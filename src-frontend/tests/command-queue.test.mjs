@@ -66,7 +66,7 @@ test('a failing handler is reported once and removed, and the queue goes on in t
 });
 
 test('a failing handler writes "Error: " and its action into the loading text while the overlay exists', async () => {
-  await page.driver.get(`${page.baseUrl}?bridge=0`);
+  await page.navigate('?bridge=0');
   const text = await page.run(() => new Promise((resolve) => {
     window.CommandHandlers.boom = () => { throw new Error('x'); };
     window.handleCommand('{"action":"boom"}');

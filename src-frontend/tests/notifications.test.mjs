@@ -81,7 +81,7 @@ test('durations: the given one, 3000 ms for 0 or none, and removal 300 ms after 
 });
 
 test('hideLoader twice, then hide_loading: the overlay goes once and nothing fails', async () => {
-  await page.driver.get(`${page.baseUrl}?bridge=0`);
+  await page.navigate('?bridge=0');
   const removals = await page.run(async () => {
     const loading = document.getElementById('loading');
     let removed = 0;
@@ -102,7 +102,7 @@ test('hideLoader twice, then hide_loading: the overlay goes once and nothing fai
 });
 
 test('set_layout without layout or data removes the loading overlay', async () => {
-  await page.driver.get(`${page.baseUrl}?bridge=0`);
+  await page.navigate('?bridge=0');
   await page.run(() => window.handleCommand({ action: 'set_layout' }));
   await page.waitFor(() => !document.getElementById('loading'), 1500);
   assert.equal(await page.run(() => window.currentLayout), 'single');

@@ -17,8 +17,9 @@
 // fn is awaited. page.send(...) delivers `command` events through lumoraHost.deliver and
 // waits until the command queue is idle; page.deliver(...) only delivers. page.invokes()
 // gives the recorded host calls, page.consoleLines(level) the page's console output.
-// page.load('?reject=frontend_ready') refuses that host call; '?bridge=0' loads the page
-// without any bridge. Run everything with `npm run test:page`.
+// page.load('?reject=frontend_ready') refuses that host call; page.navigate('?bridge=0')
+// opens the page without any bridge (and does not wait for the bootstrap).
+// Run everything with `npm run test:page`.
 import { Builder } from 'selenium-webdriver';
 import { spawn } from 'node:child_process';
 import { createServer } from 'node:net';
@@ -88,11 +89,19 @@ export async function openPage() {
     // Loads a fresh page and waits until the bootstrap has subscribed to commands
     // (with a bridge) or given up looking for one (with ?bridge=0, about 2.5 s).
     async load(query = '') {
-      await driver.get(server.url + query);
+      await page.navigate(query);
       await page.waitFor(() => !document.getElementById('loading')
         || window.__invokes?.some((call) => call.command === 'frontend_ready'), 10000);
       // The subscription follows frontend_ready's promise; one task later it exists.
       await page.run(() => new Promise((resolve) => setTimeout(resolve, 0)));
+    },
+
+    // Opens the page and waits until its scripts have run. The old document is marked
+    // first: the driver may return before the new one has replaced it.
+    async navigate(query = '') {
+      await page.run(() => { window.__replaced = true; }).catch(() => {});
+      await driver.get(server.url + query);
+      await page.waitFor(() => !window.__replaced && document.readyState === 'complete', 10000);
     },
 
     async run(fn, ...args) {
