@@ -290,9 +290,9 @@ export function toggleIndicatorVisibility(indicatorId, chartId) {
   if (!group) return;
   const seriesIds = [...group.querySelectorAll('.legend-sub-item')].map((row) => row.dataset.seriesId);
   seriesIds.push(group.dataset.mainSid);
-  // A first series that is gone counts as hidden, so the toggle shows the rest.
+  // When the first series is gone the group is hidden.
   const first = seriesMap[seriesIds[0]];
-  const shown = !(first ? first.options().visible : false);
+  const shown = first ? !first.options().visible : false;
   for (const id of seriesIds) seriesMap[id]?.applyOptions({ visible: shown });
   markShown(group, shown);
   // A band whose series are all hidden gives its room back.
