@@ -61,9 +61,9 @@ export function ensurePaneLayout(chart, extraPaneId) {
 
   // Only scales that a series already uses can take options; the extra pane's own
   // margins are set by the next run, once its series exists.
-  const apply = (scaleId, margins) => {
+  const apply = (scaleId, options) => {
     if (scaleId === MAIN_SCALE_ID || existing.has(scaleId)) {
-      chart.priceScale(scaleId).applyOptions(margins);
+      chart.priceScale(scaleId).applyOptions(options);
     }
   };
 
