@@ -1,0 +1,79 @@
+import { before, after, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { openPage } from './harness/page.mjs';
+
+let page;
+before(async () => { page = await openPage(); await page.load(); });
+after(() => page.close());
+
+test('the skeleton: title, drag regions, window buttons and the static panels', async () => {
+  const skeleton = await page.run(() => ({
+    title: document.title,
+    lang: document.documentElement.lang,
+    dragRegions: [...document.querySelectorAll('[data-lumora-drag-region]')].map((element) => element.id),
+    appTitle: getComputedStyle(document.getElementById('app-title')).textTransform,
+    buttons: [...document.querySelectorAll('.titlebar-right .titlebar-button')].map((button) => button.id),
+    hiddenAtStart: ['trade-panel', 'positions-panel', 'history-content']
+      .filter((id) => getComputedStyle(document.getElementById(id)).display === 'none'),
+    cells: [...document.getElementById('chart-container').children].map((cell) => [
+      cell.id, [...cell.children].map((child) => child.className.split(' ')[0]).join(' '),
+    ]),
+    layoutItems: [...document.querySelectorAll('.submenu .menu-item')].map((item) => item.textContent.trim()),
+  }));
+  assert.deepEqual(skeleton, {
+    title: 'Initializing...',
+    lang: 'en',
+    dragRegions: ['titlebar', 'titlebar-left', 'app-title'],
+    appTitle: 'uppercase',
+    buttons: ['titlebar-minimize', 'titlebar-maximize', 'titlebar-close'],
+    hiddenAtStart: ['trade-panel', 'positions-panel', 'history-content'],
+    cells: [0, 1, 2, 3].map((n) => [`chart-cell-${n}`, 'chart-legend tv-lightweight-charts floating-tooltip']),
+    layoutItems: ['Single Chart', '2x1 Vertical', '1x2 Horizontal', '1 Top + 2 Bottom', '2x2 Grid'],
+  });
+});
+
+test('"hidden" beats an inline display, and the title bar stacks above the loading overlay', async () => {
+  const state = await page.run(() => {
+    const cell = document.getElementById('chart-cell-0');
+    cell.classList.add('hidden');
+    cell.style.display = 'block';
+    const hidden = getComputedStyle(cell).display;
+    cell.classList.remove('hidden');
+    return {
+      hidden,
+      titlebar: getComputedStyle(document.getElementById('titlebar')).zIndex,
+      loading: document.styleSheets[0] && [...document.styleSheets[0].cssRules]
+        .find((rule) => rule.selectorText === '#loading').style.zIndex,
+    };
+  });
+  assert.deepEqual(state, { hidden: 'none', titlebar: '10001', loading: '9999' });
+});
+
+test('a notification shows above the open settings dialog', async () => {
+  const onTop = await page.run(async () => {
+    document.getElementById('modal-overlay').classList.add('active');
+    window.showNotification('above the dialog', 'info', 5000);
+    await new Promise((resolve) => setTimeout(resolve, 400));
+    const notification = document.querySelector('.notification');
+    const box = notification.getBoundingClientRect();
+    const hit = document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2);
+    document.getElementById('modal-overlay').classList.remove('active');
+    return hit === notification;
+  });
+  assert.equal(onTop, true);
+});
+
+test('fonts come from the page\'s own origin and nothing else is requested', async () => {
+  const state = await page.run(async () => {
+    await document.fonts.ready;
+    await Promise.all([document.fonts.load('700 12px Inter'), document.fonts.load('600 12px "JetBrains Mono"')]);
+    return {
+      loaded: [...document.fonts].filter((face) => face.status === 'loaded')
+        .map((face) => `${face.family.replaceAll('"', '')} ${face.weight}`).sort(),
+      foreign: performance.getEntriesByType('resource').map((entry) => entry.name)
+        .filter((name) => new URL(name).origin !== location.origin),
+    };
+  });
+  assert.ok(state.loaded.includes('Inter 700') && state.loaded.includes('JetBrains Mono 600'), state.loaded.join());
+  assert.deepEqual(state.foreign, []);
+});
