@@ -389,7 +389,7 @@ def main(argv=None):
                 return 0
         code = link.proc.wait()
         log("[demo] Lumora exited with status %d" % code)
-        return code
+        return code if code >= 0 else 128 - code  # killed by a signal: the shell's convention
     except KeyboardInterrupt:
         log("[demo] interrupted, closing Lumora")
         return 130
