@@ -52,6 +52,14 @@ function processCommandSync(command) {
   return true;
 }
 
+// Index in the queue of the command being run by a pass, so a handler can look at the
+// command that follows its own; -1 outside a pass.
+let runningIndex = -1;
+
+export function upcomingCommand() {
+  return runningIndex < 0 ? undefined : CommandQueue.queue[runningIndex + 1];
+}
+
 export const CommandQueue = {
   queue: [],
   isProcessing: false,
@@ -70,7 +78,12 @@ export const CommandQueue = {
     let consumed = 0;
     try {
       while (consumed < this.queue.length) {
-        if (performance.now() - start > this.BUDGET_MS || !this.processCommandSync(this.queue[consumed])) {
+        if (performance.now() - start > this.BUDGET_MS) {
+          requestAnimationFrame(runPass);
+          return;
+        }
+        runningIndex = consumed;
+        if (!this.processCommandSync(this.queue[consumed])) {
           requestAnimationFrame(runPass);
           return;
         }
@@ -78,6 +91,7 @@ export const CommandQueue = {
       }
       this.isProcessing = false;
     } finally {
+      runningIndex = -1;
       // One removal per pass: shifting a long backlog one command at a time is quadratic.
       this.queue.splice(0, consumed);
     }

@@ -3,6 +3,7 @@ import { seriesMap, registerSeries, chartIdHolding } from './registries.js';
 import { seriesIdOf } from './series-id.js';
 import { ensurePaneLayout } from '../indicators/panes.js';
 import { addLegendItem } from '../indicators/legend.js';
+import { upcomingCommand } from './command-queue.js';
 
 // Loads this small are usually corrections, so the user's view is left alone.
 const FIT_AFTER_POINTS = 5;
@@ -63,11 +64,29 @@ export function set_series_data(chart, cmd) {
   // The drawing-tool managers are asked to follow the new data here once they exist.
 }
 
-export function update_series_data(chart, cmd) {
+function hasSameBarTime(point, other) {
+  const isPoint = (value) => typeof value === 'object' && value !== null;
+  return isPoint(point) && isPoint(other) && point.time !== undefined && point.time === other.time;
+}
+
+// Nothing is drawn while a pass runs, and the toolkit's update costs about as much as a
+// redraw. A point that the very next command revises (same series, chart and bar time)
+// would never be seen, so it is not handed over: streams revise their last bar many
+// times per frame.
+function isRevisedByNextCommand(cmd, seriesId, chartId) {
+  const next = upcomingCommand();
+  return next?.action === 'update_series_data'
+    && (next.chartId === undefined ? 'chart-0' : next.chartId) === chartId
+    && hasSameBarTime(cmd.data, next.data)
+    && seriesIdOf(next) === seriesId;
+}
+
+export function update_series_data(chart, cmd, chartId) {
   const seriesId = seriesIdOf(cmd);
   const series = seriesMap[seriesId];
   if (!series) return;
   applyLegendNaming(cmd, seriesId);
+  if (isRevisedByNextCommand(cmd, seriesId, chartId)) return;
   try {
     series.update(cmd.data);
   } catch (error) {

@@ -89,6 +89,39 @@ test('streaming: same time replaces, later time appends, earlier time is ignored
   assert.deepEqual((await page.consoleLines('error')), []);
 });
 
+test('revisions of one bar arriving together reach the toolkit once, with the same end result', async () => {
+  const bar = (time, close, id = 'candle', extra = {}) => ({
+    action: 'update_series_data', id, ...extra, data: { time, open: 1, high: 9, low: 0, close },
+  });
+  await page.send(
+    { action: 'set_series_data', id: 'candle', data: [{ time: 100, open: 1, high: 9, low: 0, close: 1 }] },
+    { action: 'set_series_data', id: 'line', data: points(2) },
+  );
+  await page.run(() => {
+    window.__updates = [];
+    for (const id of ['candle', 'line']) {
+      const series = window.seriesMap[id];
+      const update = series.update.bind(series);
+      series.update = (point) => { window.__updates.push([id, point.time, point.close ?? point.value]); return update(point); };
+    }
+  });
+  await page.send(
+    bar(100, 2), bar(100, 3),                       // revisions of the last bar: only the final one counts
+    bar(160, 4), bar(160, 5), bar(160, 6),          // a new bar and its revisions
+    bar(50, 7), bar(50, 8),                         // older than the last bar: ignored either way
+    bar(160, 9), { action: 'update_series_data', id: 'line', data: { time: 1120, value: 1 } }, bar(160, 10),
+    bar(160, 11), bar(160, 12, 'candle', { chartId: 'chart-1' }),  // the next one names another chart
+  );
+  const updates = await page.run(() => window.__updates);
+  assert.deepEqual(updates, [
+    ['candle', 100, 3], ['candle', 160, 6], ['candle', 50, 8], ['candle', 160, 9], ['line', 1120, 1],
+    ['candle', 160, 11], ['candle', 160, 12],
+  ]);
+  const data = await page.run(() => window.seriesMap.candle.data().map((point) => [point.time, point.close]));
+  assert.deepEqual(data, [[100, 3], [160, 12]]);
+  assert.deepEqual((await page.consoleLines('error')), []);
+});
+
 test('any other refusal of a streamed point is logged and reported', async () => {
   await page.send({ action: 'update_series_data', seriesId: 'line', data: { time: 'not a time', value: 1 } });
   const errors = await page.consoleLines('error');
