@@ -353,6 +353,9 @@ def machine():
     try:
         commit = subprocess.run(["git", "rev-parse", "--short", "HEAD"], cwd=ROOT, capture_output=True,
                                 text=True).stdout.strip()
+        if subprocess.run(["git", "status", "--porcelain", "--untracked-files=no"], cwd=ROOT,
+                          capture_output=True, text=True).stdout.strip():
+            commit += " with uncommitted changes in the tree"
     except OSError:
         commit = "?"
     return "%s, %d cores, %s, commit %s" % (cpu, os.cpu_count() or 0, platform.platform(), commit)
