@@ -340,7 +340,32 @@ def table(results):
         notes.append("  %s N=%d: %.1f MB written in %.3f s; CPU lumora %.2f s, WebProcess %.2f s; load %.2f%s" % (
             r["case"], r["n"], r["bytes"] / 1e6, r["written_s"], r["cpu"][0], r["cpu"][1], r["load"],
             "; %d js_error records" % r["js_errors"] if r["js_errors"] else ""))
-    return "\n".join(rows + notes)
+    return "\n".join(rows + notes + verdicts(results))
+
+
+def verdicts(results):
+    """Each target of the cases that ran: met or missed, with the figure it rests on."""
+    done = [r for r in results if "seconds" in r]
+    out = []
+
+    def verdict(ok, text):
+        out.append("  %-6s %s" % ("met" if ok else "MISSED", text))
+
+    for r in done:
+        rate = r["lines"] / r["seconds"]
+        if r["case"] == "a":
+            verdict(rate >= 200_000, "a N=%d: %.0f lines/s, target 200,000" % (r["n"], rate))
+        elif r["case"] == "b":
+            verdict(rate >= 50_000, "b N=%d: %.0f updates/s, target 50,000 (frame rate not measured)" % (r["n"], rate))
+        elif r["n"] == 1_000_000:
+            verdict(r["seconds"] < 3.0, "c N=1,000,000: %.2f s to the echo, target under 3 s" % r["seconds"])
+    a = sorted((r for r in done if r["case"] == "a" and r["lumora_kb"] and r["web_kb"]), key=lambda r: r["n"])
+    if len(a) >= 2 and a[-1]["n"] > a[0]["n"]:
+        small, big = a[0], a[-1]
+        flat = big["lumora_kb"] <= 1.25 * small["lumora_kb"] and big["web_kb"] <= 1.25 * small["web_kb"]
+        verdict(flat, "a peak memory flat (within 25%%) from N=%d to N=%d: lumora %s -> %s, WebProcess %s -> %s" % (
+            small["n"], big["n"], mb(small["lumora_kb"]), mb(big["lumora_kb"]), mb(small["web_kb"]), mb(big["web_kb"])))
+    return ["", "Targets:"] + out if out else []
 
 
 def machine():
