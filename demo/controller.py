@@ -167,7 +167,8 @@ class Indicator:
         "rsi": {
             "type_name": "RSI",
             "schema": {"length": _int_param(14, 2, 100), "signal": _int_param(9, 1, 50)},
-            "lines": [("RSI", {"color": "#7e57c2", "lineWidth": 2, "priceScaleId": "pane_rsi"}),
+            "lines": [("RSI", {"color": "#7e57c2", "lineWidth": 2, "priceScaleId": "pane_rsi",
+                               "priceLineVisible": False}),
                       ("Signal", {"color": "#ffb74d", "lineWidth": 1, "priceScaleId": "pane_rsi",
                                   "priceLineVisible": False, "lastValueVisible": False})],
         },
@@ -182,10 +183,11 @@ class Indicator:
         self.schema = spec["schema"]
         self.lines = [("%s-%s" % (self.id, human.lower()), human, options) for human, options in spec["lines"]]
         self.active = True
+        self.params = {}
         self.set_params({})
 
     def set_params(self, given):
-        self.params = clean_params(self.schema, given, getattr(self, "params", {}))
+        self.params = clean_params(self.schema, given, self.params)
         if self.kind == "sma":
             calc = Sma(self.params["length"])
             self._series = lambda closes: [calc.series(closes)]
