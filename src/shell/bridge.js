@@ -27,17 +27,26 @@
     });
   }
 
+  // The host holds an event's payloads until the page has a subscriber for it, so
+  // commands written while the page is still loading are not lost.
   function subscribe(event, handler) {
     let set = subscribers.get(event);
     if (!set) subscribers.set(event, (set = new Set()));
     const entry = (payload) => handler(payload);
     set.add(entry);
-    return () => set.delete(entry);
+    return () => {
+      if (set.delete(entry)) invoke('event.unlisten', { event }).catch(() => {});
+    };
   }
 
   function listen(event, handler) {
     if (typeof handler !== 'function') return Promise.reject('listen: handler must be a function');
-    return Promise.resolve(subscribe(String(event), handler));
+    const name = String(event);
+    const unlisten = subscribe(name, handler);
+    return invoke('event.listen', { event: name }).then(() => unlisten, (error) => {
+      unlisten();
+      throw error;
+    });
   }
 
   // Called by the host with every payload that arrived since its last call, in order.

@@ -14,12 +14,12 @@ std::optional<Invocation> parse_invocation(std::string_view message) {
 }
 
 HostReply route_invocation(const Invocation& call, const HostCommandHandler& host_commands,
-                           const WindowOperations& window) {
+                           const ShellOperations& shell) {
     if (!is_granted(call.command)) return HostReply::rejected(not_allowed_message(call.command));
     if (host_commands) {
         if (auto reply = host_commands(call.command, call.args)) return *std::move(reply);
     }
-    return window(call.command, call.args);
+    return shell(call.command, call.args);
 }
 
 }  // namespace lumora::shell

@@ -20,11 +20,12 @@ struct Invocation {
 
 std::optional<Invocation> parse_invocation(std::string_view message);
 
-// Runs a window operation ("window.close", ...) of the current window.
-using WindowOperations = std::function<HostReply(std::string_view operation, const nlohmann::json& args)>;
+// Runs one of the shell's own operations: the current window's ("window.close", ...)
+// and event subscriptions ("event.listen", ...).
+using ShellOperations = std::function<HostReply(std::string_view operation, const nlohmann::json& args)>;
 
 // Checks the grant, then hands the call to the host commands or the window.
 HostReply route_invocation(const Invocation& call, const HostCommandHandler& host_commands,
-                           const WindowOperations& window);
+                           const ShellOperations& shell);
 
 }  // namespace lumora::shell

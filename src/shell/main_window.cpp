@@ -114,6 +114,11 @@ WebKitWebView* MainWindow::create_web_view() {
                          return nullptr;
                      }),
                      nullptr);
+    // A new document starts without subscribers.
+    g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+                         if (event == WEBKIT_LOAD_STARTED) static_cast<MainWindow*>(self)->command_subscribers_ = 0;
+                     }),
+                     this);
     g_signal_connect(view, "context-menu",
                      G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*,
                                     gpointer) -> gboolean { return TRUE; }),
@@ -161,11 +166,29 @@ void MainWindow::on_script_message(JSCValue* value, WebKitScriptMessageReply* re
 
     const HostReply result = route_invocation(
         *call, host_commands_,
-        [this](std::string_view op, const nlohmann::json& args) { return window_operation(op, args); });
+        [this](std::string_view op, const nlohmann::json& args) { return shell_operation(op, args); });
     if (!result.ok) return reject(result.error);
     JSCValue* answer = jsc_value_new_from_json(context, result.value.dump().c_str());
     webkit_script_message_reply_return_value(reply, answer);
     g_object_unref(answer);
+}
+
+HostReply MainWindow::shell_operation(std::string_view operation, const nlohmann::json& args) {
+    if (operation == "event.listen" || operation == "event.unlisten") {
+        const auto event = args.find("event");
+        if (event == args.end() || !event->is_string()) {
+            return HostReply::rejected("invalid args `event` for command `" + std::string(operation) +
+                                       "`: expected a string");
+        }
+        // Only `command` flows from host to page; other names have nothing to deliver.
+        if (*event == "command") {
+            command_subscribers_ += operation == "event.listen" ? 1 : -1;
+            if (command_subscribers_ < 0) command_subscribers_ = 0;
+            deliver_pending_events();
+        }
+        return HostReply::resolved(nullptr);
+    }
+    return window_operation(operation, args);
 }
 
 HostReply MainWindow::window_operation(std::string_view operation, const nlohmann::json& args) {
@@ -206,6 +229,7 @@ HostReply MainWindow::window_operation(std::string_view operation, const nlohman
 }
 
 void MainWindow::deliver_pending_events() {
+    if (command_subscribers_ == 0) return;
     auto batch = command_events_->take();
     if (!batch) return;
     // The page's deliver() returns a promise while its command queue is long; waiting

@@ -29,6 +29,7 @@ private:
     void configure_window();
     WebKitWebView* create_web_view();
     void deliver_pending_events();
+    HostReply shell_operation(std::string_view operation, const nlohmann::json& args);
     HostReply window_operation(std::string_view operation, const nlohmann::json& args);
     void on_script_message(JSCValue* value, WebKitScriptMessageReply* reply);
     gboolean on_decide_policy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
@@ -38,6 +39,8 @@ private:
     GtkWindow* window_ = nullptr;
     WebKitWebView* web_view_ = nullptr;
     std::unique_ptr<EventBatcher> command_events_;
+    // Page subscribers of `command`; events wait in the batcher while there are none.
+    int command_subscribers_ = 0;
 
     // The press that may start a window drag: the page asks for the drag only after the
     // press has reached it, so the host remembers where and when it happened.

@@ -22,7 +22,7 @@ TEST(Invocation, OnlyGrantedCallsReachTheHostOrTheWindow) {
         reached.push_back("host:" + std::string(name));
         return HostReply::resolved(nullptr);
     };
-    const WindowOperations window = [&](std::string_view op, const nlohmann::json&) {
+    const ShellOperations window = [&](std::string_view op, const nlohmann::json&) {
         reached.push_back("window:" + std::string(op));
         return HostReply::resolved(true);
     };

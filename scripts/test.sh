@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every suite: the host's unit tests, the
+# page tests in WebKitGTK, the end-to-end tests against the real binary, and the demo's
+# own tests. Needs no display: the suites that draw start their own X servers.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j2
+
+failed=()
+run_suite() {
+  local name=$1; shift
+  echo "=== ${name} ==="
+  if "$@"; then echo "=== ${name}: passed ==="; else echo "=== ${name}: FAILED ==="; failed+=("${name}"); fi
+}
+
+run_suite "host unit tests" ctest --test-dir build --output-on-failure -j2
+run_suite "page tests" npm run --silent test:page
+run_suite "end-to-end tests" python3 -m unittest discover -s tests/e2e -t . -v
+run_suite "demo tests" python3 -m unittest discover -s demo/tests -t . -v
+
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "Failed suites: ${failed[*]}"
+  exit 1
+fi
+echo "All suites passed."
