@@ -1,4 +1,6 @@
 // The four chart cells, their charts and the five layouts of the chart area.
+import { hostBridge } from './host.js';
+import { setupWindowControls } from '../chrome/window-controls.js';
 import { charts, state } from './registries.js';
 import { formatTimeLabel, formatTickMark } from './time-format.js';
 import { SyncManager } from './sync.js';
@@ -95,7 +97,9 @@ export function initCharts() {
   });
 
   createLayout('single');
-  // With a host bridge present, the title bar's window controls and View menu are wired here.
+  // With a host bridge present, the title bar is wired here; the View menu joins it
+  // when it exists.
+  if (hostBridge()) setupWindowControls();
 }
 
 export function normaliseLayoutWord(word) {
