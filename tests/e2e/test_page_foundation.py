@@ -3,6 +3,7 @@
 comes back as a js_error record."""
 
 import re
+import shutil
 import subprocess
 import tempfile
 import time
@@ -40,6 +41,7 @@ class PageFoundationTest(unittest.TestCase):
         self.addCleanup(self.lumora.kill)
         self.lumora.wait_ready()
         self.shots = Path(tempfile.mkdtemp(prefix="lumora-page-"))
+        self.addCleanup(shutil.rmtree, self.shots, True)
 
     def shot(self, name):
         path = self.shots / name
