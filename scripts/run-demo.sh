@@ -4,8 +4,9 @@
 # demo (for example --duration 20 or --rate 8).
 #
 # Without a display (DISPLAY unset, e.g. over ssh or in CI) it starts a
-# private Xvfb so that the demo can still run as a smoke test; nothing is
-# visible then, and the demo's own log on stderr is the output to read.
+# private Xvfb so that the demo can still run as a smoke test, for 30 s
+# unless --duration says otherwise; nothing is visible then, and the demo's
+# own log on stderr is the output to read.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -25,7 +26,8 @@ if [ -z "${DISPLAY:-}" ]; then
   xvfb_pid=$!
   for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
   export DISPLAY=":$n"
-  echo "No DISPLAY: running the demo on a private Xvfb at $DISPLAY (nothing will be visible)." >&2
+  echo "No DISPLAY: a smoke run (30 s unless --duration is given) on a private Xvfb at $DISPLAY; nothing will be visible." >&2
+  case " $* " in *" --duration"*) ;; *) set -- "$@" --duration 30 ;; esac
 fi
 
 # Not exec: the trap must still stop the Xvfb when the demo ends.
