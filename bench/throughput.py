@@ -17,6 +17,7 @@ Cases:
     python3 bench/throughput.py                 # the full set, written to bench/results/latest.txt
     python3 bench/throughput.py --quick         # small sizes, a smoke run
     python3 bench/throughput.py --case a=200000,5000000 --case c=100000
+    python3 bench/throughput.py --repeat 3      # fastest of three runs per case, on a busy machine
 """
 
 import argparse
@@ -271,6 +272,19 @@ def prepare(case, n):
     return SERIES_SETUP, [load_line(candles(n))], 1
 
 
+def best_of(runs):
+    """The fastest run of a case, with every run's time; memory is the highest of all runs."""
+    timed = [r for r in runs if "seconds" in r]
+    if not timed:
+        return runs[0]
+    best = dict(min(timed, key=lambda r: r["seconds"]))
+    best["runs"] = [r.get("seconds") for r in runs]
+    for key in ("lumora_kb", "web_kb"):
+        values = [r[key] for r in runs if r.get(key) is not None]
+        best[key] = max(values) if values else None
+    return best
+
+
 def run_case(case, n, binary, env, timeout, verbose):
     setup, writes, lines = prepare(case, n)
     size = sum(len(w) for w in writes)
@@ -330,16 +344,18 @@ def table(results):
             secs, rate, per = r["error"], "-", "-"
         rows.append("%-4s %-38s %10d %9s %10s %11s %10s %10s" % (
             r["case"], TITLES[r["case"]], r["n"], secs, rate, per, mb(r["lumora_kb"]), mb(r["web_kb"])))
-    notes = ["", "seconds: first byte written -> the page's echo of the final probe.",
+    notes = ["", "seconds: first byte written -> the page's echo of the final probe (the fastest run when repeated).",
              "lumora / WebProcess: peak resident memory (VmHWM) of each process at the end of the case.",
              "Per case: bytes written and the time the pipe took them; CPU seconds used meanwhile;",
              "the machine's 1-minute load average when the case started (other work shares the cores):"]
     for r in results:
         if "cpu" not in r:
             continue
-        notes.append("  %s N=%d: %.1f MB written in %.3f s; CPU lumora %.2f s, WebProcess %.2f s; load %.2f%s" % (
+        notes.append("  %s N=%d: %.1f MB written in %.3f s; CPU lumora %.2f s, WebProcess %.2f s; load %.2f%s%s" % (
             r["case"], r["n"], r["bytes"] / 1e6, r["written_s"], r["cpu"][0], r["cpu"][1], r["load"],
-            "; %d js_error records" % r["js_errors"] if r["js_errors"] else ""))
+            "; %d js_error records" % r["js_errors"] if r["js_errors"] else "",
+            "; all runs: " + ", ".join("-" if x is None else "%.3f s" % x for x in r["runs"])
+            if len(r.get("runs", [])) > 1 else ""))
     return "\n".join(rows + notes + verdicts(results))
 
 
@@ -405,6 +421,8 @@ def main(argv=None):
     p.add_argument("--quick", action="store_true", help="small sizes, for a smoke run")
     p.add_argument("--timeout", type=int, default=600, help="seconds to wait for one case's echo")
     p.add_argument("--out", default=DEFAULT_OUT, help="where to write the table ('-' for nowhere)")
+    p.add_argument("--repeat", type=int, default=1,
+                   help="runs per case; the fastest is reported (the one least disturbed by other work)")
     p.add_argument("--verbose", action="store_true", help="let lumora's stderr through")
     args = p.parse_args(argv)
     if not os.access(args.lumora, os.X_OK):
@@ -418,12 +436,15 @@ def main(argv=None):
     results = []
     try:
         for case, n in cases:
-            print("running %s N=%d ..." % (case, n), file=sys.stderr, flush=True)
-            try:
-                results.append(run_case(case, n, args.lumora, env, args.timeout, args.verbose))
-            except RuntimeError as e:
-                results.append({"case": case, "n": n, "lines": 0, "bytes": 0, "written_s": 0.0,
-                                "lumora_kb": None, "web_kb": None, "js_errors": 0, "error": str(e)})
+            runs = []
+            for k in range(args.repeat):
+                print("running %s N=%d (%d of %d) ..." % (case, n, k + 1, args.repeat), file=sys.stderr, flush=True)
+                try:
+                    runs.append(run_case(case, n, args.lumora, env, args.timeout, args.verbose))
+                except RuntimeError as e:
+                    runs.append({"case": case, "n": n, "lines": 0, "bytes": 0, "written_s": 0.0,
+                                 "lumora_kb": None, "web_kb": None, "js_errors": 0, "error": str(e)})
+            results.append(best_of(runs))
     finally:
         if xvfb is not None:
             xvfb.terminate()
