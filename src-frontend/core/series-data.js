@@ -58,6 +58,8 @@ export function set_series_data(chart, cmd) {
   // A segmented-line drawing attached to the series receives the raw data here once it exists.
 
   const data = cmd.data ?? [];
+  // A text or an object is not a list of points; iterating it would clear the series.
+  if (!Array.isArray(data)) throw new TypeError(`set_series_data: data of ${seriesId} is not a list`);
   series.setData(toSeriesPoints(data));
   if (String(series.options().priceScaleId).startsWith('pane_')) ensurePaneLayout(chart);
   if (data.length > FIT_AFTER_POINTS) chart.timeScale().fitContent();

@@ -69,6 +69,17 @@ test('more than 5 points fit the view; 5 or fewer, or an empty list, leave it al
   assert.ok(Math.abs(shown.from) < 1 && Math.abs(shown.to - 6) < 1, JSON.stringify(shown));
 });
 
+test('data that is not a list is reported and leaves the series as it was', async () => {
+  await page.send({ action: 'set_series_data', id: 'line', data: points(3) });
+  await page.send(
+    { action: 'set_series_data', id: 'line', data: 'abc' },
+    { action: 'set_series_data', id: 'line', data: { time: 1, value: 2 } },
+  );
+  const errors = (await page.consoleLines('error')).filter((line) => line.startsWith('Error executing set_series_data'));
+  assert.equal(errors.length, 2);
+  assert.equal(await page.run(() => window.seriesMap.line.data().length), 3);
+});
+
 test('set_series_data for an unknown series warns and changes nothing', async () => {
   await page.send({ action: 'set_series_data', id: 'ghost', data: points(3) });
   const warnings = await page.consoleLines('warn');
