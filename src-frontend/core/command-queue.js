@@ -52,6 +52,30 @@ function processCommandSync(command) {
   return true;
 }
 
+// A backlog beyond the high mark makes the host hold further commands until the queue
+// is back under the low mark: a controller writing faster than the page runs commands
+// is then held back by its pipe instead of by the page's memory.
+const BACKLOG_HIGH = 20000;
+const BACKLOG_LOW = 5000;
+let backlogDrained = null; // { promise, resolve } while the host is held back
+
+function backlogWait() {
+  if (CommandQueue.queue.length < BACKLOG_HIGH) return undefined;
+  if (!backlogDrained) {
+    let resolve;
+    const promise = new Promise((done) => { resolve = done; });
+    backlogDrained = { promise, resolve };
+  }
+  return backlogDrained.promise;
+}
+
+function releaseBacklog() {
+  if (backlogDrained && CommandQueue.queue.length < BACKLOG_LOW) {
+    backlogDrained.resolve();
+    backlogDrained = null;
+  }
+}
+
 // Index in the queue of the command being run by a pass, so a handler can look at the
 // command that follows its own; -1 outside a pass.
 let runningIndex = -1;
@@ -94,6 +118,7 @@ export const CommandQueue = {
       runningIndex = -1;
       // One removal per pass: shifting a long backlog one command at a time is quadratic.
       this.queue.splice(0, consumed);
+      releaseBacklog();
     }
   },
 };
@@ -103,7 +128,10 @@ function runPass() {
   CommandQueue.process();
 }
 
+// Returns a promise while the backlog is long; the host bridge waits for it before
+// delivering more commands.
 export function handleCommand(input) {
   const command = typeof input === 'string' ? JSON.parse(input) : input;
   CommandQueue.push(command);
+  return backlogWait();
 }

@@ -52,19 +52,24 @@
   // Called by the host with every payload that arrived since its last call, in order.
   // A subscriber that throws must not stop the batch, and its error must reach the
   // page's global error handler rather than vanish into the host's evaluation result.
+  // A subscriber that falls behind returns a promise; the host sends nothing more
+  // until the last such promise settles, so the page's backlog stays bounded.
   function deliver(event, payloads) {
     const set = subscribers.get(event);
-    if (!set || set.size === 0) return;
+    if (!set || set.size === 0) return undefined;
     const handlers = [...set];
+    let behind;
     for (const payload of payloads) {
       for (const handler of handlers) {
         try {
-          handler(payload);
+          const result = handler(payload);
+          if (result && typeof result.then === 'function') behind = result;
         } catch (error) {
           reportError(error);
         }
       }
     }
+    return behind;
   }
 
   const currentWindow = Object.freeze({
