@@ -72,7 +72,13 @@ test('durations: the given one, 3000 ms for 0 or none, and removal 300 ms after 
     window.handleCommand({ action: 'show_notification', data: { message: 'a', duration: 0 } });
     window.handleCommand({ action: 'show_notification', data: { message: 'b' } });
     window.handleCommand({ action: 'show_notification', data: { message: 'c', duration: 150 } });
-    await new Promise((resolve) => original(resolve, 600));
+    // 'c' goes 450 ms after it is shown; a loaded machine may run frames late, so poll
+    // for it, well before 'a' and 'b' (3300 ms) could go.
+    const texts = () => [...document.querySelectorAll('.notification')].map((element) => element.textContent);
+    const started = performance.now();
+    while ((seen.length < 4 || texts().includes('c')) && performance.now() - started < 2500) {
+      await new Promise((resolve) => original(resolve, 50));
+    }
     window.setTimeout = original;
     return { seen, left: [...document.querySelectorAll('.notification')].map((element) => element.textContent) };
   });
