@@ -1,5 +1,6 @@
 // Start-up: the two global error reporters, then finding the host bridge, announcing
 // readiness and only then subscribing to the controller's commands.
+import { asText } from './as-text.js';
 import { state } from './registries.js';
 import { hostBridge, emitToBackend } from './host.js';
 import { handleCommand } from './command-queue.js';
@@ -15,14 +16,6 @@ export function bridgeLog(message) {
 }
 
 // String() throws for objects without a prototype; a reporter must never throw.
-function asText(value) {
-  try {
-    return String(value);
-  } catch {
-    return Object.prototype.toString.call(value);
-  }
-}
-
 function stackOf(value) {
   const stack = value?.stack;
   return typeof stack === 'string' ? stack : '';

@@ -1,5 +1,6 @@
 // Controller commands, run strictly in arrival order inside animation frames with a
 // per-frame budget, so that a burst of commands never freezes the window.
+import { asText } from './as-text.js';
 import { CommandHandlers } from './command-handlers.js';
 import { charts } from './registries.js';
 import { CHART_IDS } from './chart-grid.js';
@@ -10,15 +11,6 @@ const DEFAULT_CHART_ID = 'chart-0';
 const CHARTLESS_ACTIONS = new Set(['set_layout', 'show_notification', 'hide_loading']);
 // In the handler table for page code, but not part of the controller's vocabulary.
 const PAGE_INTERNAL_ACTIONS = new Set(['ensurePaneLayout']);
-
-// Ids come from the controller and may be any JSON value; a message must never throw.
-function describe(value) {
-  try {
-    return String(value);
-  } catch {
-    return Object.prototype.toString.call(value);
-  }
-}
 
 function handlerFor(action) {
   if (typeof action !== 'string' || PAGE_INTERNAL_ACTIONS.has(action)) return undefined;
@@ -41,12 +33,12 @@ function processCommandSync(command) {
       // All four charts are created at start-up, so only a missing known chart can
       // still appear; any other id would hold every later command for ever.
       if (CHART_IDS.includes(chartId)) return false;
-      console.warn(`Dropped ${action}: no chart "${describe(chartId)}"`);
+      console.warn(`Dropped ${action}: no chart "${asText(chartId)}"`);
       return true;
     }
     handler(chart, command, chartId);
   } catch (error) {
-    console.error(`Error executing ${action} on ${describe(chartId)}:`, error);
+    console.error(`Error executing ${action} on ${asText(chartId)}:`, error);
     setLoadingText(`Error: ${action}`);
   }
   return true;

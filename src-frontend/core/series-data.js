@@ -35,14 +35,17 @@ function applyLegendNaming(cmd, seriesId) {
 }
 
 // `close` stands in for a missing `value`; a point without a numeric value is dropped
-// rather than handed to the toolkit, so a line joins across the gap.
+// rather than handed to the toolkit, so a line joins across the gap. The points were
+// parsed from this one command and nothing else holds them, so `value` is filled in
+// place: copying a million points costs as much as parsing them.
 export function toSeriesPoints(data) {
   const points = [];
   for (const point of data) {
     if (typeof point !== 'object' || point === null) continue;
     const value = point.value !== undefined ? point.value : point.close;
     if (typeof value !== 'number' || !Number.isFinite(value)) continue;
-    points.push({ ...point, value });
+    point.value = value;
+    points.push(point);
   }
   return points;
 }

@@ -48,30 +48,37 @@ bool EventBatcher::finish() {
 
 void append_js_string_literal(std::string& out, std::string_view text) {
     static constexpr char kHex[] = "0123456789abcdef";
+    out.reserve(out.size() + text.size() + 2);
     out += '"';
+    // Bytes that need no escape are copied in runs: lines can be tens of megabytes.
+    std::size_t run = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c != '"' && c != '\\' && c != 0xe2) continue;
+        const bool line_separator = c == 0xe2 && i + 2 < text.size() &&
+                                    static_cast<unsigned char>(text[i + 1]) == 0x80 &&
+                                    (static_cast<unsigned char>(text[i + 2]) & 0xfe) == 0xa8;
+        if (c == 0xe2 && !line_separator) continue;
+        out.append(text, run, i - run);
         switch (c) {
             case '"': out += "\\\""; break;
             case '\\': out += "\\\\"; break;
             case '\n': out += "\\n"; break;
             case '\r': out += "\\r"; break;
             case '\t': out += "\\t"; break;
+            case 0xe2:
+                // U+2028 and U+2029 end a line in older script parsers; keep them escaped.
+                out += static_cast<unsigned char>(text[i + 2]) == 0xa8 ? "\\u2028" : "\\u2029";
+                i += 2;
+                break;
             default:
-                if (c < 0x20) {
-                    out += "\\u00";
-                    out += kHex[c >> 4];
-                    out += kHex[c & 0xf];
-                } else if (c == 0xe2 && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x80 &&
-                           (static_cast<unsigned char>(text[i + 2]) & 0xfe) == 0xa8) {
-                    // U+2028 and U+2029 end a line in older script parsers; keep them escaped.
-                    out += static_cast<unsigned char>(text[i + 2]) == 0xa8 ? "\\u2028" : "\\u2029";
-                    i += 2;
-                } else {
-                    out += static_cast<char>(c);
-                }
+                out += "\\u00";
+                out += kHex[c >> 4];
+                out += kHex[c & 0xf];
         }
+        run = i + 1;
     }
+    out.append(text, run, std::string_view::npos);
     out += '"';
 }
 
