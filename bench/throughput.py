@@ -11,7 +11,8 @@ Peak memory is VmHWM of the lumora process and of its WebKitWebProcess.
 
 Cases:
   a  N short unknown-action lines (the intake, hand-off and dispatch path)
-  b  N update_series_data lines streamed into one candlestick series
+  b  N update_series_data lines streamed into one candlestick series, and the
+     window's paint rate meanwhile (build/frame_counter counts X damage reports)
   c  one set_series_data of N candles
 
     python3 bench/throughput.py                 # the full set, written to bench/results/latest.txt
@@ -33,8 +34,9 @@ import time
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 DEFAULT_BINARY = os.path.join(ROOT, "build", "lumora")
 DEFAULT_OUT = os.path.join(ROOT, "bench", "results", "latest.txt")
+FRAME_COUNTER = os.path.join(ROOT, "build", "frame_counter")
 PROBE = "bench_probe"
-FULL_SIZES = {"a": [200_000, 5_000_000], "b": [20_000], "c": [100_000, 1_000_000]}
+FULL_SIZES = {"a": [200_000, 5_000_000], "b": [50_000], "c": [100_000, 1_000_000]}
 QUICK_SIZES = {"a": [20_000], "b": [20_000], "c": [10_000]}
 CHUNK_LINES = 10_000
 
@@ -285,19 +287,48 @@ def best_of(runs):
     return best
 
 
-def run_case(case, n, binary, env, timeout, verbose):
+class FrameCounter:
+    """Paints of Lumora's window over a fixed span, counted from X damage reports by build/frame_counter."""
+
+    def __init__(self, lumora, env, seconds):
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(lumora.proc.pid)],
+                               env=env, capture_output=True, text=True).stdout.split()
+        if not found:
+            raise RuntimeError("Lumora's window not found for frame counting")
+        self.window, self.env, self.seconds = found[-1], env, seconds
+
+    def start(self):
+        self.started = time.monotonic()
+        self.proc = subprocess.Popen([FRAME_COUNTER, self.window, "%g" % self.seconds], env=self.env,
+                                     stdout=subprocess.PIPE, text=True)
+
+    def fps(self, stream_end):
+        """Frames per second, or None when the stream ended before the count did."""
+        out = self.proc.communicate()[0]
+        if stream_end is None or stream_end < self.started + self.seconds:
+            return None
+        fields = dict(f.split("=", 1) for f in out.split())
+        return float(fields["fps"])
+
+
+def run_case(case, n, binary, env, timeout, verbose, fps_seconds):
     setup, writes, lines = prepare(case, n)
     size = sum(len(w) for w in writes)
     lumora = Lumora(binary, env, None if verbose else subprocess.DEVNULL)
+    counter = None
     try:
         lumora.wait_live()
         if setup:
             lumora.write(setup + probe_lines(0))
             if lumora.wait_echo(0, timeout) is None:
                 raise RuntimeError("set-up not answered")
+        if case == "b" and fps_seconds > 0 and os.access(FRAME_COUNTER, os.X_OK):
+            counter = FrameCounter(lumora, env, fps_seconds)
         cpu0 = lumora.cpu()
         load0 = os.getloadavg()[0]
         t0 = time.monotonic()
+        if counter:
+            counter.start()
         for w in writes:
             lumora.write(w)
         lumora.write(probe_lines(1))
@@ -306,11 +337,16 @@ def run_case(case, n, binary, env, timeout, verbose):
         hwm, web_hwm = lumora.memory()
         cpu1 = lumora.cpu()
         alive = lumora.proc.poll() is None
+        fps = counter.fps(t1) if counter else None
     finally:
         lumora.close()
     result = {"case": case, "n": n, "lines": lines, "bytes": size, "written_s": t_written - t0,
               "lumora_kb": hwm, "web_kb": web_hwm, "js_errors": len(lumora.js_errors),
-              "cpu": tuple(b - a for a, b in zip(cpu0, cpu1)), "load": load0}
+              "cpu": tuple(b - a for a, b in zip(cpu0, cpu1)), "load": load0, "fps": fps,
+              "fps_note": None if not counter or fps is not None else
+              "stream shorter than the %g s frame count" % fps_seconds}
+    if counter is None and case == "b":
+        result["fps_note"] = "frame rate not measured (%s missing or --fps-seconds 0)" % os.path.relpath(FRAME_COUNTER, ROOT)
     if t1 is None:
         result["error"] = "no echo within %d s%s" % (timeout, "" if alive else " (lumora exited)")
     else:
@@ -332,8 +368,8 @@ def mb(kb):
 
 
 def table(results):
-    head = "%-4s %-38s %10s %9s %10s %11s %10s %10s" % (
-        "case", "what", "N", "seconds", "lines/s", "us/command", "lumora", "WebProcess")
+    head = "%-4s %-38s %10s %9s %10s %11s %10s %10s %6s" % (
+        "case", "what", "N", "seconds", "lines/s", "us/command", "lumora", "WebProcess", "fps")
     rows = [head, "-" * len(head)]
     for r in results:
         if "seconds" in r:
@@ -342,10 +378,12 @@ def table(results):
             per = "%.2f" % (r["seconds"] / r["n"] * 1e6) if r["case"] != "c" else "-"
         else:
             secs, rate, per = r["error"], "-", "-"
-        rows.append("%-4s %-38s %10d %9s %10s %11s %10s %10s" % (
-            r["case"], TITLES[r["case"]], r["n"], secs, rate, per, mb(r["lumora_kb"]), mb(r["web_kb"])))
+        fps = "-" if r.get("fps") is None else "%.1f" % r["fps"]
+        rows.append("%-4s %-38s %10d %9s %10s %11s %10s %10s %6s" % (
+            r["case"], TITLES[r["case"]], r["n"], secs, rate, per, mb(r["lumora_kb"]), mb(r["web_kb"]), fps))
     notes = ["", "seconds: first byte written -> the page's echo of the final probe (the fastest run when repeated).",
              "lumora / WebProcess: peak resident memory (VmHWM) of each process at the end of the case.",
+             "fps: paints of the window (X damage reports, build/frame_counter) while the stream runs.",
              "Per case: bytes written and the time the pipe took them; CPU seconds used meanwhile;",
              "the machine's 1-minute load average when the case started (other work shares the cores):"]
     for r in results:
@@ -372,7 +410,11 @@ def verdicts(results):
         if r["case"] == "a":
             verdict(rate >= 200_000, "a N=%d: %.0f lines/s, target 200,000" % (r["n"], rate))
         elif r["case"] == "b":
-            verdict(rate >= 50_000, "b N=%d: %.0f updates/s, target 50,000 (frame rate not measured)" % (r["n"], rate))
+            verdict(rate >= 50_000, "b N=%d: %.0f updates/s, target 50,000" % (r["n"], rate))
+            if r.get("fps") is None:
+                out.append("  %-6s b N=%d: %s" % ("?", r["n"], r.get("fps_note") or "frame rate not measured"))
+            else:
+                verdict(r["fps"] >= 30, "b N=%d: %.1f frames/s while streaming, target 30" % (r["n"], r["fps"]))
         elif r["n"] == 1_000_000:
             verdict(r["seconds"] < 3.0, "c N=1,000,000: %.2f s to the echo, target under 3 s" % r["seconds"])
     a = sorted((r for r in done if r["case"] == "a" and r["lumora_kb"] and r["web_kb"]), key=lambda r: r["n"])
@@ -423,6 +465,8 @@ def main(argv=None):
     p.add_argument("--out", default=DEFAULT_OUT, help="where to write the table ('-' for nowhere)")
     p.add_argument("--repeat", type=int, default=1,
                    help="runs per case; the fastest is reported (the one least disturbed by other work)")
+    p.add_argument("--fps-seconds", type=float, default=2.0,
+                   help="case b: count the window's paints over this many seconds from the first byte")
     p.add_argument("--verbose", action="store_true", help="let lumora's stderr through")
     args = p.parse_args(argv)
     if not os.access(args.lumora, os.X_OK):
@@ -440,7 +484,7 @@ def main(argv=None):
             for k in range(args.repeat):
                 print("running %s N=%d (%d of %d) ..." % (case, n, k + 1, args.repeat), file=sys.stderr, flush=True)
                 try:
-                    runs.append(run_case(case, n, args.lumora, env, args.timeout, args.verbose))
+                    runs.append(run_case(case, n, args.lumora, env, args.timeout, args.verbose, args.fps_seconds))
                 except RuntimeError as e:
                     runs.append({"case": case, "n": n, "lines": 0, "bytes": 0, "written_s": 0.0,
                                  "lumora_kb": None, "web_kb": None, "js_errors": 0, "error": str(e)})
