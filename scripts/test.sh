@@ -10,10 +10,17 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j2
 
 failed=()
+passed=0
 run_suite() {
   local name=$1; shift
   echo "=== ${name} ==="
-  if "$@"; then echo "=== ${name}: passed ==="; else echo "=== ${name}: FAILED ==="; failed+=("${name}"); fi
+  if "$@"; then
+    echo "=== ${name}: passed ==="
+    passed=$((passed + 1))
+  else
+    echo "=== ${name}: FAILED ==="
+    failed+=("${name}")
+  fi
 }
 
 run_suite "host unit tests" ctest --test-dir build --output-on-failure -j2
@@ -21,8 +28,8 @@ run_suite "page tests" npm run --silent test:page
 run_suite "end-to-end tests" python3 -m unittest discover -s tests/e2e -t . -v
 run_suite "demo tests" python3 -m unittest discover -s demo/tests -t . -v
 
+echo "suites: ${passed} passed, ${#failed[@]} failed"
 if [ ${#failed[@]} -gt 0 ]; then
   echo "Failed suites: ${failed[*]}"
   exit 1
 fi
-echo "All suites passed."
