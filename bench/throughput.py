@@ -39,6 +39,7 @@ PROBE = "bench_probe"
 FULL_SIZES = {"a": [200_000, 5_000_000], "b": [50_000], "c": [100_000, 1_000_000]}
 QUICK_SIZES = {"a": [20_000], "b": [20_000], "c": [10_000]}
 CHUNK_LINES = 10_000
+TICKS_PER_BAR = 20  # case b: updates per bar; the first of each opens the bar
 
 
 def compact(obj):
@@ -247,11 +248,11 @@ def load_line(bars):
 
 
 def update_chunks(n, start_time):
-    """N update_series_data lines: nine revisions of the last bar, then a new bar."""
+    """N update_series_data lines: a tick stream where every 20th update opens a new bar."""
     lines = []
     for k in range(n):
-        t = start_time + 60 * (k // 10)
-        o = 100.0 + (k // 10 % 50) * 0.1
+        t = start_time + 60 * (k // TICKS_PER_BAR)
+        o = 100.0 + (k // TICKS_PER_BAR % 50) * 0.1
         c = o + ((k % 10) - 4) * 0.05
         lines.append(b'{"action":"update_series_data","chartId":"chart-0","id":"bench","data":'
                      b'{"time":%d,"open":%.2f,"high":%.2f,"low":%.2f,"close":%.2f}}\n'
@@ -358,7 +359,7 @@ def run_case(case, n, binary, env, timeout, verbose, fps_seconds):
 
 TITLES = {
     "a": "short unknown-action lines",
-    "b": "update_series_data, one candle series",
+    "b": "update_series_data, 20 per bar",
     "c": "set_series_data, candles in one line",
 }
 
