@@ -49,6 +49,7 @@ CANDLE_OPTIONS = {
 # Volume sits at the foot of the price area, above the RSI band; without the band, at the chart's foot.
 VOLUME_MARGINS_ABOVE_PANE = {"top": 0.62, "bottom": 0.22}
 VOLUME_MARGINS_ALONE = {"top": 0.8, "bottom": 0.0}
+VISIBLE_BARS = 180  # a full load fits thousands of bars into view; show the recent ones readably
 
 _log_lock = threading.Lock()
 
@@ -244,6 +245,11 @@ class ChartFeed:
         margins = VOLUME_MARGINS_ABOVE_PANE if in_pane else VOLUME_MARGINS_ALONE
         return self._cmd("configure_price_scale", data={"scaleId": "volume", "scaleMargins": margins})
 
+    def _view_command(self):
+        bars = self.market.bars
+        return self._cmd("set_visible_range", data={"from": bars[-min(VISIBLE_BARS, len(bars))].time,
+                                                   "to": bars[-1].time})
+
     def setup_commands(self):
         bars = self.market.bars
         times, closes = [b.time for b in bars], self.market.closes()
@@ -258,6 +264,7 @@ class ChartFeed:
             cmds.append(ind.metadata_command())
             cmds += ind.create_commands()
             cmds += ind.data_commands(times, closes)
+        cmds.append(self._view_command())
         cmds.append(self._cmd("set_watermark", data={"text": self.symbol, "color": "rgba(255, 255, 255, 0.07)",
                                                      "fontSize": 44}))
         return cmds
@@ -280,7 +287,8 @@ class ChartFeed:
         bars = self.market.bars
         log("[demo] %s %s recomputed with %s" % (self.chart_id, ind.type_name, json.dumps(ind.params)))
         # Re-registering puts the parameters actually used into the page's record.
-        return [ind.metadata_command()] + ind.data_commands([b.time for b in bars], self.market.closes())
+        return ([ind.metadata_command()] + ind.data_commands([b.time for b in bars], self.market.closes())
+                + [self._view_command()])
 
     def remove(self, indicator_id):
         self.indicators[indicator_id].active = False

@@ -113,6 +113,10 @@ class ControllerWithFakeLumoraTest(unittest.TestCase):
             self.assertIn(("create_candlestick_series", chart, price), actions[:sync])
             self.assertLess(actions.index(("create_candlestick_series", chart, price)),
                             actions.index(("set_series_data", chart, price)))
+            view = actions.index(("set_visible_range", chart, None))
+            self.assertEqual(cmds[view]["data"], {"from": candles[-180]["time"], "to": candles[-1]["time"]})
+            self.assertGreater(view, max(i for i, a in enumerate(actions[:sync])
+                                         if a[0] == "set_series_data" and a[1] == chart))
             watermark = next(c for c in setup if c["action"] == "set_watermark" and c["chartId"] == chart)
             self.assertEqual(watermark["data"]["text"], symbol)
             for kind, type_name, lines in (("sma", "SMA", ["sma"]), ("rsi", "RSI", ["rsi", "signal"])):
