@@ -312,7 +312,7 @@ class FrameCounter:
         return float(fields["fps"])
 
 
-def run_case(case, n, binary, env, timeout, verbose, fps_seconds):
+def run_case(case, n, binary, env, timeout, verbose, fps_seconds, settle):
     setup, writes, lines = prepare(case, n)
     size = sum(len(w) for w in writes)
     lumora = Lumora(binary, env, None if verbose else subprocess.DEVNULL)
@@ -323,6 +323,7 @@ def run_case(case, n, binary, env, timeout, verbose, fps_seconds):
             lumora.write(setup + probe_lines(0))
             if lumora.wait_echo(0, timeout) is None:
                 raise RuntimeError("set-up not answered")
+        time.sleep(settle)  # let start-up painting and loading finish before the clock starts
         if case == "b" and fps_seconds > 0 and os.access(FRAME_COUNTER, os.X_OK):
             counter = FrameCounter(lumora, env, fps_seconds)
         cpu0 = lumora.cpu()
@@ -466,6 +467,8 @@ def main(argv=None):
     p.add_argument("--out", default=DEFAULT_OUT, help="where to write the table ('-' for nowhere)")
     p.add_argument("--repeat", type=int, default=1,
                    help="runs per case; the fastest is reported (the one least disturbed by other work)")
+    p.add_argument("--settle", type=float, default=1.0,
+                   help="seconds to wait after start-up and set-up before the clock starts")
     p.add_argument("--fps-seconds", type=float, default=2.0,
                    help="case b: count the window's paints over this many seconds from the first byte")
     p.add_argument("--verbose", action="store_true", help="let lumora's stderr through")
@@ -485,7 +488,8 @@ def main(argv=None):
             for k in range(args.repeat):
                 print("running %s N=%d (%d of %d) ..." % (case, n, k + 1, args.repeat), file=sys.stderr, flush=True)
                 try:
-                    runs.append(run_case(case, n, args.lumora, env, args.timeout, args.verbose, args.fps_seconds))
+                    runs.append(run_case(case, n, args.lumora, env, args.timeout, args.verbose, args.fps_seconds,
+                                         args.settle))
                 except RuntimeError as e:
                     runs.append({"case": case, "n": n, "lines": 0, "bytes": 0, "written_s": 0.0,
                                  "lumora_kb": None, "web_kb": None, "js_errors": 0, "error": str(e)})
