@@ -99,6 +99,9 @@ WebKitWebView* MainWindow::create_web_view() {
     webkit_settings_set_enable_developer_extras(settings, FALSE);
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
     webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+    // The charts are all canvas. Measured under Xvfb (software GL), GPU-backed canvases
+    // halve the paint rate of four streaming charts (3 against 7 frames/s).
+    webkit_settings_set_enable_2d_canvas_acceleration(settings, FALSE);
 
     const GdkRGBA transparent{0, 0, 0, 0};
     webkit_web_view_set_background_color(view, &transparent);
