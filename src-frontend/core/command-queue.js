@@ -72,8 +72,8 @@ function releaseBacklog() {
 // command that follows its own; -1 outside a pass.
 let runningIndex = -1;
 
-export function upcomingCommand() {
-  return runningIndex < 0 ? undefined : CommandQueue.queue[runningIndex + 1];
+export function upcomingCommand(offset = 1) {
+  return runningIndex < 0 ? undefined : CommandQueue.queue[runningIndex + offset];
 }
 
 export const CommandQueue = {

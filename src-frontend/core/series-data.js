@@ -74,16 +74,29 @@ function hasSameBarTime(point, other) {
   return isPoint(point) && isPoint(other) && point.time !== undefined && point.time === other.time;
 }
 
+// How far a streamed point looks ahead for a later revision of its bar.
+const REVISION_LOOKAHEAD = 32;
+
+const commandChartId = (command) => (command.chartId === undefined ? 'chart-0' : command.chartId);
+
 // Nothing is drawn while a pass runs, and the toolkit's update costs about as much as a
-// redraw. A point that the very next command revises (same series, chart and bar time)
+// redraw. A point that a later queued command revises (same series, chart and bar time)
 // would never be seen, so it is not handed over: streams revise their last bar many
-// times per frame.
-function isRevisedByNextCommand(cmd, seriesId, chartId) {
-  const next = upcomingCommand();
-  return next?.action === 'update_series_data'
-    && (next.chartId === undefined ? 'chart-0' : next.chartId) === chartId
-    && hasSameBarTime(cmd.data, next.data)
-    && seriesIdOf(next) === seriesId;
+// times per frame, often interleaved with the updates of other series. The look-ahead
+// only passes over streamed updates of other series, which cannot observe this one.
+function isRevisedLater(cmd, seriesId, chartId) {
+  for (let offset = 1; offset <= REVISION_LOOKAHEAD; offset++) {
+    const next = upcomingCommand(offset);
+    if (typeof next !== 'object' || next === null) return false;
+    if (next.action === 'update_volume_data') {
+      if (VOLUME_PREFIX + seriesIdOf(next) === seriesId) return false;
+      continue;
+    }
+    if (next.action !== 'update_series_data') return false;
+    if (seriesIdOf(next) !== seriesId) continue;
+    return commandChartId(next) === chartId && hasSameBarTime(cmd.data, next.data);
+  }
+  return false;
 }
 
 export function update_series_data(chart, cmd, chartId) {
@@ -91,7 +104,7 @@ export function update_series_data(chart, cmd, chartId) {
   const series = seriesMap[seriesId];
   if (!series) return;
   applyLegendNaming(cmd, seriesId);
-  if (isRevisedByNextCommand(cmd, seriesId, chartId)) return;
+  if (isRevisedLater(cmd, seriesId, chartId)) return;
   try {
     series.update(cmd.data);
   } catch (error) {

@@ -120,12 +120,13 @@ test('revisions of one bar arriving together reach the toolkit once, with the sa
     bar(100, 2), bar(100, 3),                       // revisions of the last bar: only the final one counts
     bar(160, 4), bar(160, 5), bar(160, 6),          // a new bar and its revisions
     bar(50, 7), bar(50, 8),                         // older than the last bar: ignored either way
+    // another series' update in between does not hide the later revision
     bar(160, 9), { action: 'update_series_data', id: 'line', data: { time: 1120, value: 1 } }, bar(160, 10),
     bar(160, 11), bar(160, 12, 'candle', { chartId: 'chart-1' }),  // the next one names another chart
   );
   const updates = await page.run(() => window.__updates);
   assert.deepEqual(updates, [
-    ['candle', 100, 3], ['candle', 160, 6], ['candle', 50, 8], ['candle', 160, 9], ['line', 1120, 1],
+    ['candle', 100, 3], ['candle', 160, 6], ['candle', 50, 8], ['line', 1120, 1],
     ['candle', 160, 11], ['candle', 160, 12],
   ]);
   const data = await page.run(() => window.seriesMap.candle.data().map((point) => [point.time, point.close]));
