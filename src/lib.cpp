@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <optional>
+#include <stdexcept>
+#include <string>
 #include <thread>
 
 #include "host_commands.hpp"
@@ -60,10 +62,12 @@ void run() {
     shell::route_glib_logs();
 
     const shell::AppContext context = build_context_on_large_stack();
-    const int status = shell::ShellBuilder()
-                           .host_commands(dispatch_host_command)
-                           .setup(setup_step)
-                           .run(context);
+    int status = 0;
+    try {
+        status = shell::ShellBuilder().host_commands(dispatch_host_command).setup(setup_step).run(context);
+    } catch (const std::exception& error) {
+        panic(std::string("error while running the application: ") + error.what());
+    }
     // The intake thread may still be blocked on standard input: end the process here,
     // without running destructors under its feet. Every line written is already flushed.
     _exit(status);

@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include <memory>
+#include <stdexcept>
 
 #include "shell/main_window.hpp"
 
@@ -24,6 +25,10 @@ ShellBuilder& ShellBuilder::setup(SetupStep step) {
 
 int ShellBuilder::run(const AppContext& context) {
     (void)context;
+    if (!gtk_init_check(nullptr, nullptr)) {
+        const char* display = g_getenv("DISPLAY");
+        throw std::runtime_error(std::string("cannot open display: ") + (display ? display : ""));
+    }
     // No application id and non-unique: any number of Lumora processes run side by side.
     GtkApplication* app = gtk_application_new(nullptr, G_APPLICATION_NON_UNIQUE);
     struct State {

@@ -34,6 +34,7 @@ public:
     ShellBuilder& host_commands(HostCommandHandler handler);
     ShellBuilder& setup(SetupStep step);
     // Runs the event loop until the window closes; returns the loop's exit status.
+    // Throws std::runtime_error when the windowing system cannot be set up.
     int run(const AppContext& context);
 
 private:

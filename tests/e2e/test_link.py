@@ -1,12 +1,15 @@
 """The controller link through the real binary: start-up, intake, output and exit."""
 
 import json
+import os
+import signal
+import subprocess
 import threading
 import time
 import unittest
 
-from tests.e2e.lumora_process import (SCREEN_HEIGHT, SCREEN_WIDTH, Lumora, XServer, probe, probe_numbers,
-                                      register_probe)
+from tests.e2e.lumora_process import (BINARY, SCREEN_HEIGHT, SCREEN_WIDTH, Lumora, XServer, probe,
+                                      probe_numbers, register_probe)
 
 x = None
 
@@ -110,6 +113,14 @@ class LinkTest(unittest.TestCase):
         for lumora in (first, second):
             lumora.send(register_probe(), probe(7))
             lumora.wait_for(lambda line: b'"n":7' in line)
+
+    def test_without_a_display_the_process_panics(self):
+        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        result = subprocess.run([str(BINARY)], env=env, stdin=subprocess.DEVNULL, capture_output=True, timeout=30)
+        self.assertEqual(result.returncode, -signal.SIGABRT)
+        self.assertRegex(result.stderr.decode(),
+                         r"^💥 \[Quorvel Backend Panic\]: error while running the application: "
+                         r"cannot open display: .* at src/lib\.cpp:\d+ \n$")
 
     def test_window_opens_centred_undecorated_with_a_minimum_size(self):
         lumora = self.start()
