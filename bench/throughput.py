@@ -10,7 +10,7 @@ an `update_indicator` action record once every command before it has run.
 Peak memory is VmHWM of the lumora process and of its WebKitWebProcess.
 
 Cases:
-  a  N short unknown-action lines (the intake, hand-off and dispatch path)
+  a  N short command lines, hide_loading once the overlay is gone (the intake, hand-off and dispatch path)
   b  N update_series_data lines streamed into one candlestick series, and the
      window's paint rate meanwhile (build/frame_counter counts X damage reports)
   c  one set_series_data of N candles
@@ -220,12 +220,12 @@ class Lumora:
 
 def noop_chunks(n):
     """N short lines as a few large writes; a chunk of distinct lines is reused."""
-    chunk = b"".join(b'{"action":"noop_bench","chartId":"chart-0","i":%d}\n' % i for i in range(CHUNK_LINES))
+    chunk = b"".join(b'{"action":"hide_loading","chartId":"chart-0","i":%d}\n' % i for i in range(CHUNK_LINES))
     full, rest = divmod(n, CHUNK_LINES)
     for _ in range(full):
         yield chunk
     if rest:
-        yield b"".join(b'{"action":"noop_bench","chartId":"chart-0","i":%d}\n' % i for i in range(rest))
+        yield b"".join(b'{"action":"hide_loading","chartId":"chart-0","i":%d}\n' % i for i in range(rest))
 
 
 def candles(n, start=1_600_000_000, price=100.0):
@@ -359,7 +359,7 @@ def run_case(case, n, binary, env, timeout, verbose, fps_seconds, settle):
 # --- report -----------------------------------------------------------------------------
 
 TITLES = {
-    "a": "short unknown-action lines",
+    "a": "short hide_loading lines",
     "b": "update_series_data, 20 per bar",
     "c": "set_series_data, candles in one line",
 }

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <thread>
+#include <utility>
 
 #include "host_commands.hpp"
 #include "line_reader.hpp"
@@ -34,7 +35,7 @@ void run_intake(shell::AppHandle page) {
 
     LineReader input(STDIN_FILENO);
     while (auto line = input.next_usable_line()) {
-        page.emit_command(*line);
+        page.emit_command(std::move(*line));
     }
 }
 

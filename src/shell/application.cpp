@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
@@ -9,8 +10,12 @@
 
 namespace lumora::shell {
 
-void AppHandle::emit_command(std::string_view payload) const {
-    window_->command_events().push(payload);
+void AppHandle::emit_command(std::string payload) const {
+    // Payloads reach the page as C strings, which cannot hold U+0000. A line holding one is
+    // never valid JSON, and neither is it with U+0001 there instead, so the page's verdict
+    // on the line is the same.
+    std::replace(payload.begin(), payload.end(), '\0', '\x01');
+    window_->command_events().push(std::move(payload));
 }
 
 ShellBuilder& ShellBuilder::host_commands(HostCommandHandler handler) {

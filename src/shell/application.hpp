@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "host_commands.hpp"
@@ -19,7 +20,7 @@ class AppHandle {
 public:
     explicit AppHandle(MainWindow* window) : window_(window) {}
     // Hands one `command` payload to the page, in order; blocks while the page is behind.
-    void emit_command(std::string_view payload) const;
+    void emit_command(std::string payload) const;
 
 private:
     MainWindow* window_;

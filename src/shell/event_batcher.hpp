@@ -1,11 +1,11 @@
 #pragma once
 // Hand-off of event payloads from a producer thread to the main loop, coalesced into
-// batches so that one script evaluation delivers many payloads.
+// batches so that one script call delivers many payloads. A batch is its payloads
+// joined by line feeds: payloads are input lines, which never hold one.
 //
-// Each batch is the body of a JavaScript array literal: payloads as string literals
-// separated by commas. The producer blocks while `max_batches` batches wait, so a
-// writer faster than the page is held back by its pipe, not by our memory. A batch
-// grows until `batch_bytes`; a single larger payload still travels, alone.
+// The producer blocks while `max_batches` batches wait, so a writer faster than the page
+// is held back by its pipe, not by our memory. A batch grows until `batch_bytes`; a
+// single larger payload still travels, alone.
 
 #include <condition_variable>
 #include <cstddef>
@@ -18,6 +18,8 @@
 
 namespace lumora::shell {
 
+using EventBatch = std::string;
+
 class EventBatcher {
 public:
     // `wake` is called on the producer's thread when the consumer should look for work;
@@ -25,11 +27,11 @@ public:
     EventBatcher(std::size_t batch_bytes, std::size_t max_batches, std::function<void()> wake);
 
     // Producer side. Blocks while the hand-off is full.
-    void push(std::string_view payload);
+    void push(std::string payload);
 
     // Consumer side: the next batch to deliver, unless one is still being delivered or
     // nothing waits. Every batch taken must be followed by `finish`.
-    std::optional<std::string> take();
+    std::optional<EventBatch> take();
     // The delivery of the last batch taken has completed. True when more batches wait.
     bool finish();
 
@@ -40,13 +42,9 @@ private:
 
     std::mutex mutex_;
     std::condition_variable not_full_;
-    std::deque<std::string> batches_;
+    std::deque<EventBatch> batches_;
     bool delivering_ = false;
     bool wake_pending_ = false;
 };
-
-// Appends `text` as a JavaScript string literal (double-quoted), escaping what a
-// string literal cannot hold as itself.
-void append_js_string_literal(std::string& out, std::string_view text);
 
 }  // namespace lumora::shell

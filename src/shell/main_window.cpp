@@ -235,14 +235,18 @@ void MainWindow::deliver_pending_events() {
     if (command_subscribers_ == 0) return;
     auto batch = command_events_->take();
     if (!batch) return;
+    // The payloads travel as an argument of one fixed function body: a new script per
+    // batch would be compiled, and kept, by the page's engine every time.
+    GVariantDict arguments;
+    g_variant_dict_init(&arguments, nullptr);
+    g_variant_dict_insert_value(&arguments, "lines", g_variant_new_take_string(g_strndup(batch->data(), batch->size())));
+    GVariant* packed = g_variant_ref_sink(g_variant_dict_end(&arguments));
+    batch.reset();
     // The page's deliver() returns a promise while its command queue is long; waiting
     // for it keeps the page's backlog bounded as well as ours.
-    std::string body = "return window.lumoraHost.deliver(\"command\",[";
-    body += *batch;
-    body += "]);";
-    batch.reset();
+    static constexpr char kDeliver[] = "return window.lumoraHost.deliver(\"command\", lines.split(\"\\n\"));";
     webkit_web_view_call_async_javascript_function(
-        web_view_, body.data(), static_cast<gssize>(body.size()), nullptr, nullptr, nullptr, nullptr,
+        web_view_, kDeliver, -1, packed, nullptr, nullptr, nullptr,
         +[](GObject* source, GAsyncResult* result, gpointer self) {
             GError* error = nullptr;
             if (JSCValue* value =
@@ -255,6 +259,7 @@ void MainWindow::deliver_pending_events() {
             if (window->command_events_->finish()) window->deliver_pending_events();
         },
         this);
+    g_variant_unref(packed);
 }
 
 }  // namespace lumora::shell

@@ -88,9 +88,12 @@ class PageTest(unittest.TestCase):
 
     def test_a_line_that_is_not_json_comes_back_as_js_error(self):
         self.lumora.send("this is not json")
+        # A raw U+0000 makes any line invalid JSON, even after a complete object.
+        self.lumora.send_raw(b'{"action":"update_indicator","indicator":"probe","params":{"n":98}}\x00\n')
         self.settle()
+        self.assertNotIn(98, probe_numbers(self.lumora))
         errors = self.lumora.actions("js_error")
-        self.assertEqual(len(errors), 1)
+        self.assertEqual(len(errors), 2)
         self.assertEqual(sorted(errors[0]), ["col", "line", "message", "stack", "url"])
         self.assertIn("JSON", errors[0]["message"])
         raw = next(line for line in self.lumora.text_lines() if '"js_error"' in line)

@@ -9,34 +9,17 @@
 namespace lumora::shell {
 namespace {
 
-TEST(JsStringLiteral, EscapesWhatALiteralCannotHold) {
-    const struct {
-        std::string in, out;
-    } cases[] = {
-        {"plain", R"("plain")"},
-        {"  {\"a\": 1}  ", R"("  {\"a\": 1}  ")"},
-        {"back\\slash", R"("back\\slash")"},
-        {"cr\rmid", R"("cr\rmid")"},
-        {std::string("nul\0x", 5), R"("nul\u0000x")"},
-        {"\x1f\t\n", R"("\u001f\t\n")"},
-        {"\xe2\x80\xa8|\xe2\x80\xa9|\xe2\x82\xac", R"("\u2028|\u2029|€")"},
-    };
-    for (const auto& c : cases) {
-        std::string out;
-        append_js_string_literal(out, c.in);
-        EXPECT_EQ(out, c.out);
-    }
-}
+using Batch = EventBatch;
 
 TEST(EventBatcher, CoalescesInOrderUpToTheByteBound) {
     int wakes = 0;
-    EventBatcher batcher(14, 8, [&] { ++wakes; });  // fits "a","bb","ccc" exactly
+    EventBatcher batcher(8, 8, [&] { ++wakes; });  // fits "a\nbb\nccc" exactly
     for (const char* p : {"a", "bb", "ccc", "dddd"}) batcher.push(p);
     EXPECT_EQ(wakes, 1);  // one wake until the consumer looks
-    EXPECT_EQ(batcher.take(), R"("a","bb","ccc")");
+    EXPECT_EQ(batcher.take(), Batch("a\nbb\nccc"));
     EXPECT_FALSE(batcher.take()) << "one delivery at a time";
     EXPECT_TRUE(batcher.finish());
-    EXPECT_EQ(batcher.take(), R"("dddd")");
+    EXPECT_EQ(batcher.take(), Batch("dddd"));
     EXPECT_FALSE(batcher.finish());
     EXPECT_FALSE(batcher.take());
 }
@@ -45,14 +28,14 @@ TEST(EventBatcher, AnOversizedPayloadTravelsAlone) {
     EventBatcher batcher(4, 2, [] {});
     batcher.push("x");
     batcher.push("longer than the bound");
-    EXPECT_EQ(batcher.take(), R"("x")");
+    EXPECT_EQ(batcher.take(), Batch("x"));
     batcher.finish();
-    EXPECT_EQ(batcher.take(), R"("longer than the bound")");
+    EXPECT_EQ(batcher.take(), Batch("longer than the bound"));
 }
 
 TEST(EventBatcher, ProducerWaitsWhileTheHandOffIsFull) {
     std::atomic<int> wakes = 0;
-    EventBatcher batcher(3, 2, [&] { ++wakes; });
+    EventBatcher batcher(2, 2, [&] { ++wakes; });
     std::atomic<int> pushed = 0;
     std::thread producer([&] {
         for (int i = 0; i < 5; ++i) {
@@ -73,7 +56,7 @@ TEST(EventBatcher, ProducerWaitsWhileTheHandOffIsFull) {
         }
     }
     producer.join();
-    EXPECT_EQ(seen, (std::vector<std::string>{R"("p0")", R"("p1")", R"("p2")", R"("p3")", R"("p4")"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"p0", "p1", "p2", "p3", "p4"}));
     EXPECT_GE(wakes.load(), 1);
 }
 
