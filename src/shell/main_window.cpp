@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "logging.hpp"
 #include "panic.hpp"
 #include "shell/asset_scheme.hpp"
 #include "shell/asset_table.hpp"
@@ -21,8 +20,8 @@ constexpr int kMinHeight = 500;
 constexpr char kMessageHandler[] = "lumoraHost";
 constexpr char kBridgePath[] = "/lumora-bridge.js";
 
-// Delivery coalesces every line that arrived since the last one into one script
-// evaluation; these bound a batch and how many batches may wait.
+// Delivery coalesces every line that arrived since the last one into one call into the
+// page; these bound a batch and how many batches may wait.
 constexpr std::size_t kBatchBytes = 1 << 20;
 constexpr std::size_t kMaxWaitingBatches = 4;
 
