@@ -114,6 +114,38 @@ class LinkTest(unittest.TestCase):
             lumora.send(register_probe(), probe(7))
             lumora.wait_for(lambda line: b'"n":7' in line)
 
+    def test_title_bar_drags_and_double_press_toggles_maximise(self):
+        lumora = self.start()
+        lumora.wait_ready()
+        time.sleep(0.8)  # the loading overlay is gone
+
+        def drag_from(px, py, dx, dy):
+            left, top, _, _ = lumora.geometry()
+            x.run("xdotool", "mousemove", "--sync", str(left + px), str(top + py), "mousedown", "1")
+            time.sleep(0.2)
+            for step in range(1, 11):
+                x.run("xdotool", "mousemove", "--sync", str(left + px + dx * step // 10), str(top + py + dy * step // 10))
+            x.run("xdotool", "mouseup", "1")
+            time.sleep(0.5)
+
+        start = lumora.geometry()
+        drag_from(140, 16, 50, 40)  # on the View trigger: a child without the drag attribute
+        self.assertEqual(lumora.geometry(), start)
+        drag_from(500, 16, -90, 70)  # on the bar itself
+        moved = lumora.geometry()
+        self.assertEqual((moved[0] - start[0], moved[1] - start[1]), (-90, 70))
+
+        def double_press():
+            left, top, _, _ = lumora.geometry()
+            x.run("xdotool", "mousemove", "--sync", str(left + 500), str(top + 16),
+                  "click", "--repeat", "2", "--delay", "80", "1")
+            time.sleep(1)
+
+        double_press()
+        self.assertEqual(lumora.geometry(), (0, 0, SCREEN_WIDTH, SCREEN_HEIGHT))
+        double_press()
+        self.assertEqual(lumora.geometry()[2:], (1400, 900))
+
     def test_without_a_display_the_process_panics(self):
         env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
         result = subprocess.run([str(BINARY)], env=env, stdin=subprocess.DEVNULL, capture_output=True, timeout=30)
