@@ -1,8 +1,12 @@
 // Runs every page test file with node --test, one file at a time (each opens its own
 // browser), under one private Xvfb when DISPLAY is unset.
+//
+// A file that fails is run once more: the browser under WebDriver occasionally loses a
+// session mid-file ("Could not parse script result", then every later test of the file
+// fails). A file fails the run only if it fails twice; the first failure stays in the log.
 import { spawn } from 'node:child_process';
 import { readdir } from 'node:fs/promises';
-import { dirname, join } from 'node:path';
+import { basename, dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { ensureDisplay } from './display.mjs';
 
@@ -11,8 +15,19 @@ const files = process.argv.length > 2
   ? process.argv.slice(2)
   : (await readdir(testsDir)).filter((name) => name.endsWith('.test.mjs')).sort().map((name) => join(testsDir, name));
 
+function runFile(file) {
+  const child = spawn(process.execPath, ['--test', '--test-concurrency=1', file], { stdio: 'inherit' });
+  return new Promise((resolve) => child.on('exit', (status, signal) => resolve(status ?? (signal ? 1 : 0))));
+}
+
 const stopDisplay = await ensureDisplay();
-const child = spawn(process.execPath, ['--test', '--test-concurrency=1', ...files], { stdio: 'inherit' });
-const code = await new Promise((resolve) => child.on('exit', (status, signal) => resolve(status ?? (signal ? 1 : 0))));
+const failed = [];
+for (const file of files) {
+  if (await runFile(file) === 0) continue;
+  console.log(`# ${basename(file)} failed; running it once more`);
+  if (await runFile(file) !== 0) failed.push(basename(file));
+}
 stopDisplay();
-process.exit(code);
+console.log(`page test files: ${files.length - failed.length} passed, ${failed.length} failed`);
+if (failed.length) console.log(`failed: ${failed.join(', ')}`);
+process.exit(failed.length ? 1 : 0);
