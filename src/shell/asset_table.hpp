@@ -36,8 +36,6 @@ public:
     // The decompressed asset, or nothing for an unknown path.
     std::optional<ServedAsset> serve(std::string_view path_with_query) const;
 
-    std::span<const EmbeddedAsset> entries() const { return assets_; }
-
 private:
     std::span<const EmbeddedAsset> assets_;  // sorted by path
 };

@@ -238,7 +238,13 @@ void MainWindow::deliver_pending_events() {
     // batch would be compiled, and kept, by the page's engine every time.
     GVariantDict arguments;
     g_variant_dict_init(&arguments, nullptr);
-    g_variant_dict_insert_value(&arguments, "lines", g_variant_new_take_string(g_strndup(batch->data(), batch->size())));
+    // The batch's own bytes, with their terminating NUL, become the string value: a full
+    // load can be tens of megabytes, not worth copying.
+    auto* text = new std::string(std::move(*batch));
+    GBytes* bytes = g_bytes_new_with_free_func(text->c_str(), text->size() + 1,
+                                               +[](gpointer data) { delete static_cast<std::string*>(data); }, text);
+    g_variant_dict_insert_value(&arguments, "lines", g_variant_new_from_bytes(G_VARIANT_TYPE_STRING, bytes, FALSE));
+    g_bytes_unref(bytes);
     GVariant* packed = g_variant_ref_sink(g_variant_dict_end(&arguments));
     batch.reset();
     // The page's deliver() returns a promise while its command queue is long; waiting
