@@ -1,9 +1,11 @@
 // Builds the page into dist/: the bundled page script, the document, the style sheet,
-// the chart toolkit and the fonts the style sheet names. The host embeds dist/ whole.
+// the chart toolkit (with our fixes) and the fonts the style sheet names. The host
+// embeds dist/ whole.
 import { build } from 'esbuild';
-import { copyFile, mkdir, rm } from 'node:fs/promises';
+import { copyFile, mkdir, readFile, rm, writeFile } from 'node:fs/promises';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { patchToolkit } from './toolkit-patches.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const root = join(here, '..');
@@ -36,9 +38,7 @@ await build({
 await Promise.all([
   copyFile(join(here, 'index.html'), join(dist, 'index.html')),
   copyFile(join(here, 'terminal.css'), join(dist, 'terminal.css')),
-  copyFile(
-    join(modules, 'lightweight-charts/dist/lightweight-charts.standalone.production.js'),
-    join(dist, 'lightweight-charts.js'),
-  ),
+  readFile(join(modules, 'lightweight-charts/dist/lightweight-charts.standalone.production.js'), 'utf8')
+    .then((toolkit) => writeFile(join(dist, 'lightweight-charts.js'), patchToolkit(toolkit))),
   ...FONTS.map(([dir, file]) => copyFile(join(modules, dir, file), join(dist, 'fonts', file))),
 ]);

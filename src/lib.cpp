@@ -16,6 +16,7 @@
 #include "shell/app_context.hpp"
 #include "shell/application.hpp"
 #include "shell/glib_log_bridge.hpp"
+#include "shell/painting_mode.hpp"
 #include "stdout_logger.hpp"
 
 namespace lumora {
@@ -56,6 +57,8 @@ void setup_step(const shell::AppHandle& handle) {
 }  // namespace
 
 void run() {
+    // First, while this is the only thread: it may set the environment.
+    shell::choose_painting_mode();
     prepare_standard_streams();
     install_logger();
     install_panic_reporter();
