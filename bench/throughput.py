@@ -14,6 +14,8 @@ Cases:
   b  N update_series_data lines streamed into one candlestick series, and the
      window's paint rate meanwhile (build/frame_counter counts X damage reports)
   c  one set_series_data of N candles
+  d  as b, but written at a steady 50,000 lines/s (a slice every 10 ms): whether the
+     page keeps up with that rate, and its paint rate meanwhile
 
     python3 bench/throughput.py                 # the full set, written to bench/results/latest.txt
     python3 bench/throughput.py --quick         # small sizes, a smoke run
@@ -36,10 +38,12 @@ DEFAULT_BINARY = os.path.join(ROOT, "build", "lumora")
 DEFAULT_OUT = os.path.join(ROOT, "bench", "results", "latest.txt")
 FRAME_COUNTER = os.path.join(ROOT, "build", "frame_counter")
 PROBE = "bench_probe"
-FULL_SIZES = {"a": [200_000, 5_000_000], "b": [50_000], "c": [100_000, 1_000_000]}
-QUICK_SIZES = {"a": [20_000], "b": [20_000], "c": [10_000]}
+FULL_SIZES = {"a": [200_000, 5_000_000], "b": [200_000], "c": [100_000, 1_000_000], "d": [200_000]}
+QUICK_SIZES = {"a": [20_000], "b": [20_000], "c": [10_000], "d": [20_000]}
 CHUNK_LINES = 10_000
-TICKS_PER_BAR = 20  # case b: updates per bar; the first of each opens the bar
+TICKS_PER_BAR = 20  # cases b and d: updates per bar; the first of each opens the bar
+PACED_RATE = 50_000  # case d: lines per second
+PACED_SLICE_S = 0.01
 
 
 def compact(obj):
@@ -247,7 +251,7 @@ def load_line(bars):
     return b'{"action":"set_series_data","chartId":"chart-0","id":"bench","data":[' + b",".join(bars) + b"]}\n"
 
 
-def update_chunks(n, start_time):
+def update_chunks(n, start_time, chunk_lines=CHUNK_LINES):
     """N update_series_data lines: a tick stream where every 20th update opens a new bar."""
     lines = []
     for k in range(n):
@@ -257,7 +261,7 @@ def update_chunks(n, start_time):
         lines.append(b'{"action":"update_series_data","chartId":"chart-0","id":"bench","data":'
                      b'{"time":%d,"open":%.2f,"high":%.2f,"low":%.2f,"close":%.2f}}\n'
                      % (t, o, max(o, c) + 0.1, min(o, c) - 0.1, c))
-        if len(lines) == CHUNK_LINES:
+        if len(lines) == chunk_lines:
             yield b"".join(lines)
             lines = []
     if lines:
@@ -272,6 +276,8 @@ def prepare(case, n):
     setup = SERIES_SETUP + load_line(candles(history))
     if case == "b":
         return setup, list(update_chunks(n, 1_600_000_000 + 60 * history)), n
+    if case == "d":
+        return setup, list(update_chunks(n, 1_600_000_000 + 60 * history, int(PACED_RATE * PACED_SLICE_S))), n
     return SERIES_SETUP, [load_line(candles(n))], 1
 
 
@@ -324,14 +330,16 @@ def run_case(case, n, binary, env, timeout, verbose, fps_seconds, settle):
             if lumora.wait_echo(0, timeout) is None:
                 raise RuntimeError("set-up not answered")
         time.sleep(settle)  # let start-up painting and loading finish before the clock starts
-        if case == "b" and fps_seconds > 0 and os.access(FRAME_COUNTER, os.X_OK):
+        if case in ("b", "d") and fps_seconds > 0 and os.access(FRAME_COUNTER, os.X_OK):
             counter = FrameCounter(lumora, env, fps_seconds)
         cpu0 = lumora.cpu()
         load0 = os.getloadavg()[0]
         t0 = time.monotonic()
         if counter:
             counter.start()
-        for w in writes:
+        for k, w in enumerate(writes):
+            if case == "d":
+                time.sleep(max(0.0, t0 + k * PACED_SLICE_S - time.monotonic()))
             lumora.write(w)
         lumora.write(probe_lines(1))
         t_written = time.monotonic()
@@ -347,7 +355,9 @@ def run_case(case, n, binary, env, timeout, verbose, fps_seconds, settle):
               "cpu": tuple(b - a for a, b in zip(cpu0, cpu1)), "load": load0, "fps": fps,
               "fps_note": None if not counter or fps is not None else
               "stream shorter than the %g s frame count" % fps_seconds}
-    if counter is None and case == "b":
+    if t1 is not None:
+        result["lag_s"] = t1 - t_written
+    if counter is None and case in ("b", "d"):
         result["fps_note"] = "frame rate not measured (%s missing or --fps-seconds 0)" % os.path.relpath(FRAME_COUNTER, ROOT)
     if t1 is None:
         result["error"] = "no echo within %d s%s" % (timeout, "" if alive else " (lumora exited)")
@@ -362,6 +372,7 @@ TITLES = {
     "a": "short hide_loading lines",
     "b": "update_series_data, 20 per bar",
     "c": "set_series_data, candles in one line",
+    "d": "update_series_data at 50,000/s",
 }
 
 
@@ -386,6 +397,7 @@ def table(results):
     notes = ["", "seconds: first byte written -> the page's echo of the final probe (the fastest run when repeated).",
              "lumora / WebProcess: peak resident memory (VmHWM) of each process at the end of the case.",
              "fps: paints of the window (X damage reports, build/frame_counter) while the stream runs.",
+             "d: the page keeps up when its echo comes within 0.5 s of the last slice written.",
              "Per case: bytes written and the time the pipe took them; CPU seconds used meanwhile;",
              "the machine's 1-minute load average when the case started (other work shares the cores):"]
     for r in results:
@@ -417,6 +429,14 @@ def verdicts(results):
                 out.append("  %-6s b N=%d: %s" % ("?", r["n"], r.get("fps_note") or "frame rate not measured"))
             else:
                 verdict(r["fps"] >= 30, "b N=%d: %.1f frames/s while streaming, target 30" % (r["n"], r["fps"]))
+        elif r["case"] == "d":
+            verdict(r["lag_s"] < 0.5,
+                    "d N=%d: kept up with 50,000 updates/s (%.0f/s end to end, echo %.3f s after the last slice)"
+                    % (r["n"], rate, r["lag_s"]))
+            if r.get("fps") is None:
+                out.append("  %-6s d N=%d: %s" % ("?", r["n"], r.get("fps_note") or "frame rate not measured"))
+            else:
+                verdict(r["fps"] >= 30, "d N=%d: %.1f frames/s at 50,000 updates/s, target 30" % (r["n"], r["fps"]))
         elif r["n"] == 1_000_000:
             verdict(r["seconds"] < 3.0, "c N=1,000,000: %.2f s to the echo, target under 3 s" % r["seconds"])
     a = sorted((r for r in done if r["case"] == "a" and r["lumora_kb"] and r["web_kb"]), key=lambda r: r["n"])
@@ -453,7 +473,7 @@ def parse_cases(specs, quick):
         for spec in specs:
             case, _, ns = spec.partition("=")
             if case not in TITLES:
-                raise SystemExit("unknown case %r (a, b or c)" % case)
+                raise SystemExit("unknown case %r (a, b, c or d)" % case)
             sizes[case] = [int(x) for x in ns.split(",")] if ns else (QUICK_SIZES if quick else FULL_SIZES)[case]
     return [(c, n) for c in sorted(sizes) for n in sizes[c]]
 
@@ -470,7 +490,7 @@ def main(argv=None):
     p.add_argument("--settle", type=float, default=1.0,
                    help="seconds to wait after start-up and set-up before the clock starts")
     p.add_argument("--fps-seconds", type=float, default=2.0,
-                   help="case b: count the window's paints over this many seconds from the first byte")
+                   help="cases b and d: count the window's paints over this many seconds from the first byte")
     p.add_argument("--verbose", action="store_true", help="let lumora's stderr through")
     args = p.parse_args(argv)
     if not os.access(args.lumora, os.X_OK):
