@@ -419,24 +419,24 @@ def verdicts(results):
     def verdict(ok, text):
         out.append("  %-6s %s" % ("met" if ok else "MISSED", text))
 
+    def fps_verdict(r, when):
+        if r.get("fps") is None:
+            out.append("  %-6s %s N=%d: %s" % ("?", r["case"], r["n"], r.get("fps_note") or "frame rate not measured"))
+        else:
+            verdict(r["fps"] >= 30, "%s N=%d: %.1f frames/s %s, target 30" % (r["case"], r["n"], r["fps"], when))
+
     for r in done:
         rate = r["lines"] / r["seconds"]
         if r["case"] == "a":
             verdict(rate >= 200_000, "a N=%d: %.0f lines/s, target 200,000" % (r["n"], rate))
         elif r["case"] == "b":
             verdict(rate >= 50_000, "b N=%d: %.0f updates/s, target 50,000" % (r["n"], rate))
-            if r.get("fps") is None:
-                out.append("  %-6s b N=%d: %s" % ("?", r["n"], r.get("fps_note") or "frame rate not measured"))
-            else:
-                verdict(r["fps"] >= 30, "b N=%d: %.1f frames/s while streaming, target 30" % (r["n"], r["fps"]))
+            fps_verdict(r, "while streaming")
         elif r["case"] == "d":
             verdict(r["lag_s"] < 0.5,
                     "d N=%d: kept up with 50,000 updates/s (%.0f/s end to end, echo %.3f s after the last slice)"
                     % (r["n"], rate, r["lag_s"]))
-            if r.get("fps") is None:
-                out.append("  %-6s d N=%d: %s" % ("?", r["n"], r.get("fps_note") or "frame rate not measured"))
-            else:
-                verdict(r["fps"] >= 30, "d N=%d: %.1f frames/s at 50,000 updates/s, target 30" % (r["n"], r["fps"]))
+            fps_verdict(r, "at 50,000 updates/s")
         elif r["n"] == 1_000_000:
             verdict(r["seconds"] < 3.0, "c N=1,000,000: %.2f s to the echo, target under 3 s" % r["seconds"])
     a = sorted((r for r in done if r["case"] == "a" and r["lumora_kb"] and r["web_kb"]), key=lambda r: r["n"])
