@@ -15,6 +15,9 @@ import {
 } from './indicators/legend.js';
 import { showNotification } from './chrome/notifications.js';
 import { hideLoader } from './chrome/loader.js';
+import { BoxManager } from './annotations/boxes.js';
+import { PositionToolManager } from './annotations/position-tools.js';
+import { LineToolManager } from './annotations/line-tools.js';
 
 const MUTABLE_GLOBALS = [
   'chartTimeZone', 'tooltipEnabled', 'isReady', 'currentLayout', 'activeChartId', 'positionsUserHidden',
@@ -26,6 +29,7 @@ function publish() {
     CommandQueue, CommandHandlers, handleCommand,
     initCharts, createLayout, changeLayout, scrollToRealTime,
     SyncManager,
+    BoxManager, PositionToolManager, LineToolManager,
     addLegendItem, toggleLegend, toggleSeriesVisibility, toggleIndicatorVisibility,
     showNotification, hideLoader,
   });

@@ -7,6 +7,7 @@ import { formatTimeLabel, formatTickMark } from './time-format.js';
 import { SyncManager } from './sync.js';
 import { attachCrosshairReadout } from './crosshair-readout.js';
 import { hideLoader } from '../chrome/loader.js';
+import { initOverlays } from '../annotations/overlays.js';
 
 const FALLBACK_WIDTH = 400;
 const FALLBACK_HEIGHT = 300;
@@ -64,7 +65,7 @@ function buildChart(chartId, cell) {
   }).observe(cell);
 
   attachCrosshairReadout(chart, chartId, cell);
-  // The drawing-tool managers initialise their overlays for this cell here once they exist.
+  initOverlays(chartId, cell);
 }
 
 export function initCharts() {

@@ -20,6 +20,13 @@ import {
   register_indicator_metadata, update_indicator, remove_indicator, open_indicator_settings,
 } from '../indicators/registry.js';
 import { set_legend_visibility } from '../indicators/legend.js';
+import { create_box, update_box, remove_box, remove_all_boxes } from '../annotations/boxes.js';
+import {
+  create_position, update_position, remove_position, remove_all_positions,
+} from '../annotations/position-tools.js';
+import {
+  create_line_tool, update_line_tool, remove_line_tool, remove_all_line_tools,
+} from '../annotations/line-tools.js';
 
 export const CommandHandlers = {
   set_layout, show_notification, hide_loading,
@@ -31,5 +38,8 @@ export const CommandHandlers = {
   set_sync,
   register_indicator_metadata, update_indicator, remove_indicator, open_indicator_settings,
   set_legend_visibility,
+  create_box, update_box, remove_box, remove_all_boxes,
+  create_position, update_position, remove_position, remove_all_positions,
+  create_line_tool, update_line_tool, remove_line_tool, remove_all_line_tools,
   ensurePaneLayout,
 };

@@ -4,6 +4,7 @@ import { seriesIdOf } from './series-id.js';
 import { ensurePaneLayout } from '../indicators/panes.js';
 import { addLegendItem } from '../indicators/legend.js';
 import { upcomingCommand } from './queued-commands.js';
+import { refreshAllOverlays } from '../annotations/overlays.js';
 
 // Loads this small are usually corrections, so the user's view is left alone.
 const FIT_AFTER_POINTS = 5;
@@ -66,7 +67,7 @@ export function set_series_data(chart, cmd) {
   series.setData(toSeriesPoints(data));
   if (String(series.options().priceScaleId).startsWith('pane_')) ensurePaneLayout(chart);
   if (data.length > FIT_AFTER_POINTS) chart.timeScale().fitContent();
-  // The drawing-tool managers are asked to follow the new data here once they exist.
+  refreshAllOverlays();
 }
 
 function hasSameBarTime(point, other) {

@@ -2,22 +2,12 @@
 import { charts, seriesMap, chartSeriesMap, state } from './registries.js';
 import { emitToBackend } from './host.js';
 import { formatTimeLabel, formatTickMark } from './time-format.js';
+import { present, requireData } from './command-data.js';
 
 const DEFAULT_MARGINS = { top: 0.1, bottom: 0.1 };
 const DEFAULT_SCALE_ID = 'right';
 const WATERMARK_COLOR = 'rgba(255, 255, 255, 0.1)';
 const WATERMARK_FONT_SIZE = 48;
-
-const present = (v) => v !== undefined && v !== null;
-
-function requireData(cmd, ...fields) {
-  const { data } = cmd;
-  if (!data || typeof data !== 'object') throw new Error(`${cmd.action}: data is required`);
-  for (const field of fields) {
-    if (!present(data[field])) throw new Error(`${cmd.action}: data.${field} is required`);
-  }
-  return data;
-}
 
 // The toolkit stores margins before it checks them, so a refused pair would stay in
 // the scale's options; checking first keeps the scale as it was.

@@ -2,12 +2,12 @@
 // series' value (or a candle's open, high, low, close and change) at the crosshair.
 import { seriesMap, chartSeriesMap } from '../core/registries.js';
 import { statusId, valueId } from './legend-ids.js';
+import { present } from '../core/command-data.js';
 
 export const EMPTY_VALUE = '--';
 export const EMPTY_PERCENT = '(--)';
 export const STATUS_KEYS = ['o', 'h', 'l', 'c'];
 
-const present = (v) => v !== undefined && v !== null;
 const price = (v) => Number(v).toFixed(2);
 
 function barIndexOf(chart, param) {

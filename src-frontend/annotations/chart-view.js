@@ -1,0 +1,90 @@
+// How the drawing tools read a chart: times and prices to pixels of their layer,
+// through the chart's time scale and its reference series (the first series of the
+// chart that still exists).
+import { charts, getSeriesForChart } from '../core/registries.js';
+
+// How far beyond the layer's edge a shape runs when its time lies outside the view
+// and is no bar: far enough that the cell clips it at any zoom.
+export const FAR_OFF = 10000;
+
+const DATE_TEXT = /^(\d{4})-(\d{2})-(\d{2})$/;
+
+function businessDaySeconds(year, month, day) {
+  const date = new Date(Date.UTC(year, month - 1, day));
+  const valid = date.getUTCFullYear() === year && date.getUTCMonth() === month - 1 && date.getUTCDate() === day;
+  return valid ? date.getTime() / 1000 : NaN;
+}
+
+// UNIX seconds of a time in a form the chart toolkit reads: seconds, "yyyy-mm-dd" or
+// a business day {year, month, day}. null when the time is absent, NaN when it is
+// none of these. Checked here because the toolkit maps some values that are no time
+// at all (null, true) to its first bar, and throws on others.
+export function timeInSeconds(time) {
+  if (time === undefined || time === null) return null;
+  if (typeof time === 'number') return Number.isFinite(time) ? time : NaN;
+  if (typeof time === 'string') {
+    const parts = DATE_TEXT.exec(time);
+    return parts ? businessDaySeconds(Number(parts[1]), Number(parts[2]), Number(parts[3])) : NaN;
+  }
+  if (typeof time === 'object' && [time.year, time.month, time.day].every(Number.isInteger)) {
+    return businessDaySeconds(time.year, time.month, time.day);
+  }
+  return NaN;
+}
+
+// One reading of a chart's scales, shared by the objects placed in one frame.
+export class ChartView {
+  constructor(chartId, layerWidth) {
+    this.chart = charts[chartId] ?? null;
+    this.series = this.chart ? getSeriesForChart(chartId) : null;
+    this.width = layerWidth;
+    // The toolkit's coordinates start at the pane; a left price scale puts the pane
+    // that many pixels right of the layer's edge.
+    this.paneLeft = this.series ? this.chart.priceScale('left').width() : 0;
+    this._visibleRange = undefined;
+  }
+
+  // Without a reference series no price has a place.
+  get canPlace() {
+    return this.series !== null;
+  }
+
+  // Layer x of a time that is a point of the chart's time scale, also when that point
+  // is scrolled out of view; null for any other time.
+  barX(seconds) {
+    const x = this.chart.timeScale().timeToCoordinate(seconds);
+    return x === null ? null : x + this.paneLeft;
+  }
+
+  // -1 when the time lies before the visible time range, 1 after it, 0 inside it or
+  // when nothing is in view.
+  sideOfView(seconds) {
+    if (this._visibleRange === undefined) {
+      const range = this.chart.timeScale().getVisibleRange();
+      this._visibleRange = range && { from: timeInSeconds(range.from), to: timeInSeconds(range.to) };
+    }
+    const range = this._visibleRange;
+    if (!range) return 0;
+    if (seconds < range.from) return -1;
+    return seconds > range.to ? 1 : 0;
+  }
+
+  // y of a price through the reference series; null when it has none, which is also
+  // the case while no bar of that series lies at or after the view's left edge.
+  y(price) {
+    if (typeof price !== 'number' || !Number.isFinite(price)) return null;
+    return this.series.priceToCoordinate(price);
+  }
+}
+
+// The rule of boxes and line tools: a bar's time maps to its x; a time that is no bar
+// lies far beyond the layer's edge on its side of the view, so the shape runs off the
+// cell; a time between two bars inside the view has no place (null).
+export function farTimeX(view, seconds) {
+  if (seconds === null) return null;
+  const x = view.barX(seconds);
+  if (x !== null) return x;
+  const side = view.sideOfView(seconds);
+  if (side < 0) return -FAR_OFF;
+  return side > 0 ? view.width + FAR_OFF : null;
+}
