@@ -19,6 +19,7 @@ import {
   register_indicator_metadata, update_indicator, remove_indicator, open_indicator_settings,
 } from '../indicators/registry.js';
 import { set_legend_visibility } from '../indicators/legend.js';
+import { echo } from './host.js';
 
 export const CommandHandlers = {
   set_layout, show_notification, hide_loading,
@@ -30,5 +31,6 @@ export const CommandHandlers = {
   set_sync,
   register_indicator_metadata, update_indicator, remove_indicator, open_indicator_settings,
   set_legend_visibility,
+  echo,
   ensurePaneLayout,
 };
