@@ -1,6 +1,7 @@
-// The dispatcher's table: action name -> handler(chart, command, chartId).
-// Handlers are function declarations in their own modules, so this table can be
-// built while modules that import it back (legend buttons, indicators) are still loading.
+// The dispatcher's table: controller action name -> handler(chart, command, chartId).
+// Only the queue reads it; page code calls the plain functions of the owning modules.
+// `ensurePaneLayout` is published here for page code outside our modules and is not a
+// controller action: the queue refuses it.
 import { set_layout } from './chart-grid.js';
 import { show_notification } from '../chrome/notifications.js';
 import { hide_loading } from '../chrome/loader.js';
