@@ -27,6 +27,7 @@ import {
 import {
   create_line_tool, update_line_tool, remove_line_tool, remove_all_line_tools,
 } from '../annotations/line-tools.js';
+import { echo } from './host.js';
 
 export const CommandHandlers = {
   set_layout, show_notification, hide_loading,
@@ -41,5 +42,6 @@ export const CommandHandlers = {
   create_box, update_box, remove_box, remove_all_boxes,
   create_position, update_position, remove_position, remove_all_positions,
   create_line_tool, update_line_tool, remove_line_tool, remove_all_line_tools,
+  echo,
   ensurePaneLayout,
 };
