@@ -1,0 +1,154 @@
+import { before, after, beforeEach, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { openPage } from './harness/page.mjs';
+import { at, between, withCandles, scales, showBars, placement, assertNear } from './overlay-fixture.mjs';
+
+let page;
+before(async () => { page = await openPage(); });
+after(() => page.close());
+beforeEach(async () => {
+  await page.load();
+  await page.send(...withCandles());
+  // Bars 0 to 9 lie left of the view, 41 to 49 right of it.
+  await showBars(page, 'chart-0', 10, 40);
+});
+
+const position = (id, data, chartId = 'chart-0') => ({ action: 'create_position', chartId, id, data });
+
+// The card as the user reads it: the header's two ends, then label and value pairs.
+function card(id) {
+  const element = document.getElementById(`pos-${id}`).children[3];
+  const [header, prices, results] = element.children;
+  const side = header.children[0];
+  const pairs = (grid) => Object.fromEntries([...grid.children].reduce((rows, cell, n) => {
+    if (n % 2 === 0) rows.push([cell.textContent]); else rows[rows.length - 1].push(cell.textContent);
+    return rows;
+  }, []));
+  return {
+    side: side.textContent, sideColour: getComputedStyle(side).color, quantity: header.children[1].textContent,
+    ...pairs(prices), ...pairs(results),
+  };
+}
+
+test('the card\'s figures: side, quantity, prices, ratio, reward and risk', async () => {
+  const cases = [
+    ['short, quantity 2', { type: 'short', entry_price: 100, tp_price: 90, sl_price: 105, quantity: 2 },
+      { side: 'SHORT', sideColour: 'rgb(244, 67, 54)', quantity: 'Qty: 2', 'Entry:': '100.00', 'TP:': '90.00', 'SL:': '105.00',
+        'Ratio:': '2.00', 'Reward:': '$20.00', 'Risk:': '$10.00' }],
+    ['stop-loss at the entry', { type: 'long', entry_price: 100, tp_price: 110, sl_price: 100 },
+      { side: 'LONG', sideColour: 'rgb(76, 175, 80)', 'Ratio:': '\u221E', 'Risk:': '$0.00', 'Reward:': '$10.00' }],
+    ['long with the take-profit below the entry', { type: 'long', entry_price: 100, tp_price: 90, sl_price: 95, quantity: 1 },
+      { 'Reward:': '$-10.00', 'Risk:': '$5.00', 'Ratio:': '2.00' }],
+    ['quantity 0 counts as 1', { type: 'long', entry_price: 100.126, tp_price: 103, sl_price: 99, quantity: 0 },
+      { quantity: 'Qty: 1', 'Entry:': '100.13', 'Reward:': '$2.87' }],
+    ['no quantity, no type: a short of 1', { entry_price: 100, tp_price: 97, sl_price: 101.5 },
+      { side: 'SHORT', quantity: 'Qty: 1', 'Ratio:': '2.00', 'Reward:': '$3.00', 'Risk:': '$1.50' }],
+  ];
+  await page.send(...cases.map(([, data], n) => position(`p${n}`, { start_time: at(20), ...data })));
+  for (const [n, [name, , expected]] of cases.entries()) {
+    const shown = await page.run(card, `p${n}`);
+    for (const [key, value] of Object.entries(expected)) assert.equal(shown[key], value, `${name}: ${key}`);
+  }
+  // A missing or zero quantity is stored as 1.
+  assert.equal(await page.run(() => window.PositionToolManager._positions.get('p3').data.quantity), 1);
+});
+
+test('zones, entry line and card follow the prices and the time rules', async () => {
+  const prices = { type: 'long', entry_price: 120, tp_price: 130, sl_price: 115 };
+  const cases = [
+    // [name, times, expected zone left and width from X (x of bar i), the pane's left edge and W]
+    ['bar times', { start_time: at(20), end_time: at(30) }, ({ X }) => ({ left: X[20], width: X[30] - X[20] })],
+    ['start before the view that is no bar', { start_time: at(0) - 30, end_time: at(30) }, ({ X, paneLeft }) => ({ left: paneLeft, width: X[30] - paneLeft })],
+    ['start scrolled out of view', { start_time: at(5), end_time: at(30) }, ({ X }) => ({ left: X[5], width: X[30] - X[5] })],
+    ['no end', { start_time: at(20) }, ({ X, W }) => ({ left: X[20], width: W - X[20] })],
+    ['an end that is no bar, after the view', { start_time: at(20), end_time: at(49) + 600 }, ({ X, W }) => ({ left: X[20], width: W - X[20] })],
+    ['an end that is no bar, before the view', { start_time: at(20), end_time: at(0) - 600 }, ({ X, W }) => ({ left: X[20], width: W - X[20] })],
+    ['end before start', { start_time: at(30), end_time: at(20) }, ({ X }) => ({ left: X[20], width: X[30] - X[20] })],
+  ];
+  await page.send(...cases.map(([, times], n) => position(`p${n}`, { ...prices, ...times })));
+  const { x: X, y: Y, width: W, paneLeft } = await scales(page, 'chart-0', [115, 120, 130]);
+  for (const [n, [name, , expected]] of cases.entries()) {
+    const zone = expected({ X, W, paneLeft });
+    const parts = await page.run((id) => [...document.getElementById(`pos-${id}`).children].map((element) => {
+      const { left, top, width, height } = element.style;
+      return { left: parseFloat(left), top: parseFloat(top), width: parseFloat(width), height: parseFloat(height) };
+    }), `p${n}`);
+    assert.equal((await placement(page, `pos-p${n}`)).display, 'block', name);
+    assertNear(parts[0], { ...zone, top: Y[130], height: Y[120] - Y[130] }, `${name}: profit zone`);
+    assertNear(parts[1], { ...zone, top: Y[120], height: Y[115] - Y[120] }, `${name}: loss zone`);
+    assertNear(parts[2], { ...zone, top: Y[120] }, `${name}: entry line`);
+    assertNear(parts[3], { left: zone.left - 8, top: (Y[130] + Y[115]) / 2 }, `${name}: card`);
+  }
+});
+
+test('the card ends 8 pixels left of the zones and is centred on their height', async () => {
+  await page.send(position('p', { type: 'short', entry_price: 120, tp_price: 110, sl_price: 125, start_time: at(30), end_time: at(35) }));
+  const { x: X, y: Y } = await scales(page, 'chart-0', [110, 125]);
+  const box = await page.run(() => {
+    const cell = document.getElementById('chart-cell-0').getBoundingClientRect();
+    const rect = document.getElementById('pos-p').children[3].getBoundingClientRect();
+    return { right: rect.right - cell.left - document.getElementById('chart-cell-0').clientLeft, middle: (rect.top + rect.bottom) / 2 - cell.top - document.getElementById('chart-cell-0').clientTop };
+  });
+  assert.ok(Math.abs(box.right - (X[30] - 8)) < 1, `card ends at ${box.right}, zones start at ${X[30]}`);
+  assert.ok(Math.abs(box.middle - (Y[110] + Y[125]) / 2) < 1, `card centred at ${box.middle}`);
+});
+
+test('tools without a place are hidden until the view can place them', async () => {
+  const prices = { type: 'long', entry_price: 120, tp_price: 130, sl_price: 115 };
+  const cases = [
+    ['start after the last bar', { start_time: at(49) + 600 }],
+    ['start between two bars in view', { start_time: between(20) }],
+    ['no start', {}],
+    ['a start that is no time', { start_time: 'today' }],
+    ['visible false', { start_time: at(20), visible: false }],
+  ];
+  await page.send(...cases.map(([, times], n) => position(`p${n}`, { ...prices, ...times })));
+  for (const [n, [name]] of cases.entries()) {
+    assert.equal((await placement(page, `pos-p${n}`)).display, 'none', name);
+  }
+  await page.send({ action: 'update_position', id: 'p4', data: { visible: true } });
+  assert.equal((await placement(page, 'pos-p4')).display, 'block');
+  assert.deepEqual(await page.consoleLines('error'), []);
+});
+
+test('prices that are missing or no number are refused, naming the field; a reused id changes nothing', async () => {
+  const valid = { type: 'long', entry_price: 120, tp_price: 130, sl_price: 115, start_time: at(20) };
+  await page.send(
+    position('a', { ...valid, entry_price: undefined }),
+    position('b', { ...valid, tp_price: '130' }),
+    position('c', { ...valid, sl_price: null }),
+    position('d', { ...valid, quantity: -1 }),
+    position('ok', valid),
+    position('ok', { ...valid, entry_price: 125, tp_price: 140 }),
+    { action: 'update_position', id: 'ok', data: { sl_price: 'low' } },
+    { action: 'update_position', id: 'missing', data: { sl_price: 'low' } },
+    { action: 'remove_position', id: 'missing' },
+  );
+  const errors = (await page.consoleLines('error')).filter((line) => line.startsWith('Error executing'));
+  assert.equal(errors.length, 5, errors.join('\n'));
+  assert.match(errors[0], /^Error executing create_position on chart-0:.*entry_price is missing/);
+  assert.match(errors[1], /tp_price is not a number \("130"\)/);
+  assert.match(errors[2], /sl_price is missing/);
+  assert.match(errors[3], /quantity is not a positive number \(-1\)/);
+  assert.match(errors[4], /^Error executing update_position on chart-0:.*sl_price is not a number \("low"\)/);
+  assert.deepEqual(await page.run(() => [...document.querySelectorAll('.position-tool')].map((element) => element.id)), ['pos-ok']);
+  const shown = await page.run(card, 'ok');
+  assert.deepEqual([shown['Entry:'], shown['TP:'], shown['SL:']], ['120.00', '130.00', '115.00']);
+});
+
+test('update_position moves and refills the tool; removal reaches every chart', async () => {
+  await page.send(...withCandles('chart-1'));
+  await page.send(
+    position('p', { type: 'long', entry_price: 120, tp_price: 130, sl_price: 115, start_time: at(20) }),
+    position('q', { type: 'long', entry_price: 120, tp_price: 130, sl_price: 115, start_time: at(20) }, 'chart-1'),
+    { action: 'update_position', id: 'p', data: { type: 'short', tp_price: 110, sl_price: 125, quantity: 3 } },
+  );
+  const shown = await page.run(card, 'p');
+  assert.deepEqual([shown.side, shown.quantity, shown['Reward:'], shown['Risk:']], ['SHORT', 'Qty: 3', '$30.00', '$15.00']);
+  const { y: Y } = await scales(page, 'chart-0', [110, 120]);
+  const profit = await page.run(() => parseFloat(document.getElementById('pos-p').children[0].style.top));
+  assert.ok(Math.abs(profit - Y[120]) < 0.01, 'the profit zone now lies below the entry');
+
+  await page.send({ action: 'remove_all_positions', chartId: 'chart-3' });
+  assert.equal(await page.run(() => document.querySelectorAll('.position-tool').length), 0);
+});
