@@ -25,6 +25,7 @@ import {
 } from '../annotations/marker-commands.js';
 import { create_price_line, update_price_line, remove_price_line } from '../annotations/price-lines.js';
 import { create_segmented_line, create_segmented_band } from '../annotations/segmented-commands.js';
+import { echo } from './host.js';
 
 export const CommandHandlers = {
   set_layout, show_notification, hide_loading,
@@ -39,5 +40,6 @@ export const CommandHandlers = {
   create_segmented_line, create_segmented_band,
   register_indicator_metadata, update_indicator, remove_indicator, open_indicator_settings,
   set_legend_visibility,
+  echo,
   ensurePaneLayout,
 };
