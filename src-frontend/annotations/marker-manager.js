@@ -74,6 +74,14 @@ export const MarkerManager = {
     return layer;
   },
 
+  // Draws what waits for the next frame now: a screenshot taken in the same pass as the
+  // marker commands before it must show their markers.
+  drawPending() {
+    if (this._rafId === null) return;
+    cancelAnimationFrame(this._rafId);
+    this._draw();
+  },
+
   _requestDraw(key) {
     this._renderCache.add(key);
     if (this._rafId === null) this._rafId = requestAnimationFrame(() => this._draw());
