@@ -9,7 +9,7 @@ const SVG_NS = 'http://www.w3.org/2000/svg';
 function makeLayer({ svg, className }) {
   const layer = svg ? document.createElementNS(SVG_NS, 'svg') : document.createElement('div');
   // The layer's look (full cell, z-order, no pointer events) is in the style sheet.
-  layer.setAttribute('class', `overlay-layer ${className}`);
+  layer.setAttribute('class', `${className} overlay-layer`);
   return layer;
 }
 

@@ -32,7 +32,7 @@ test('each cell has one layer per manager, in their order, letting the pointer t
     return [...cell.querySelectorAll(':scope > .overlay-layer')].map((layer) => {
       const style = getComputedStyle(layer);
       return {
-        kind: layer.classList[1], tag: layer.tagName, zIndex: style.zIndex, pointerEvents: style.pointerEvents,
+        kind: layer.classList[0], tag: layer.tagName, zIndex: style.zIndex, pointerEvents: style.pointerEvents,
         place: children.indexOf(layer) === 0 ? 'first' : children.indexOf(layer) === children.length - 1 ? 'last' : 'middle',
         coversCell: layer.getBoundingClientRect().width === cell.clientWidth && layer.getBoundingClientRect().height === cell.clientHeight,
       };

@@ -16,7 +16,7 @@ test('the skeleton: title, drag regions, window buttons and the static panels', 
     hiddenAtStart: ['trade-panel', 'positions-panel', 'history-content']
       .filter((id) => getComputedStyle(document.getElementById(id)).display === 'none'),
     cells: [...document.getElementById('chart-container').children].map((cell) => [
-      cell.id, [...cell.children].map((child) => child.className.split(' ')[0]).join(' '),
+      cell.id, [...cell.children].map((child) => child.getAttribute('class').split(' ')[0]).join(' '),
     ]),
     layoutItems: [...document.querySelectorAll('.submenu .menu-item')].map((item) => item.textContent.trim()),
   }));
@@ -27,7 +27,9 @@ test('the skeleton: title, drag regions, window buttons and the static panels', 
     appTitle: 'uppercase',
     buttons: ['titlebar-minimize', 'titlebar-maximize', 'titlebar-close'],
     hiddenAtStart: ['trade-panel', 'positions-panel', 'history-content'],
-    cells: [0, 1, 2, 3].map((n) => [`chart-cell-${n}`, 'chart-legend tv-lightweight-charts floating-tooltip']),
+    cells: [0, 1, 2, 3].map((n) => [
+      `chart-cell-${n}`, 'line-tool-layer position-layer chart-legend tv-lightweight-charts floating-tooltip box-layer',
+    ]),
     layoutItems: ['Single Chart', '2x1 Vertical', '1x2 Horizontal', '1 Top + 2 Bottom', '2x2 Grid'],
   });
 });
