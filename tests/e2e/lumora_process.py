@@ -12,6 +12,8 @@ import threading
 import time
 from pathlib import Path
 
+from tests.e2e import png
+
 REPO = Path(__file__).resolve().parents[2]
 BINARY = REPO / "build" / "lumora"
 SCREEN_WIDTH, SCREEN_HEIGHT = 1920, 1080
@@ -46,6 +48,24 @@ class XServer:
 
     def screenshot(self, path, window=None):
         subprocess.run(["import", "-window", window or "root", str(path)], env=self.env, check=True, timeout=30)
+
+    def pixels(self, window):
+        """(width, height, rows) of a window as it shows now, rows[y][x] an (r, g, b) tuple."""
+        with tempfile.TemporaryDirectory() as folder:
+            path = Path(folder) / "window.png"
+            self.screenshot(path, window)
+            self.run("convert", str(path), "-depth", "8", "-type", "TrueColor", f"PNG24:{path}")
+            return png.decode(path.read_bytes())
+
+    def window_of(self, pid, timeout=10):
+        """The id of the visible window of process `pid`."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            ids = self.run("xdotool", "search", "--onlyvisible", "--pid", str(pid)).split()
+            if ids:
+                return ids[0]
+            time.sleep(0.1)
+        raise AssertionError("the window did not appear")
 
 
 class Lumora:
@@ -134,13 +154,7 @@ class Lumora:
 
     # --- window ------------------------------------------------------------------
     def window_id(self, timeout=10):
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            ids = self.x.run("xdotool", "search", "--onlyvisible", "--pid", str(self.process.pid)).split()
-            if ids:
-                return ids[0]
-            time.sleep(0.1)
-        raise AssertionError("the window did not appear")
+        return self.x.window_of(self.process.pid, timeout)
 
     def geometry(self):
         """(x, y, width, height) of the window on the screen."""

@@ -2,10 +2,8 @@
 
 import base64
 import json
-import tempfile
 import time
 import unittest
-from pathlib import Path
 
 from tests.e2e import png
 from tests.e2e.lumora_process import Lumora, XServer, probe, probe_numbers, register_probe
@@ -60,11 +58,7 @@ class PageTest(unittest.TestCase):
 
     def window_pixels(self):
         time.sleep(0.6)  # the charts paint in the next frames
-        with tempfile.TemporaryDirectory() as folder:
-            path = Path(folder) / "window.png"
-            self.lumora.screenshot(path)
-            x.run("convert", str(path), "-depth", "8", "-type", "TrueColor", f"PNG24:{path}")
-            return png.decode(path.read_bytes())
+        return x.pixels(self.lumora.window_id())
 
     def test_layout_and_notification_reach_the_window(self):
         colours = ["#ff2020", "#20ff20", "#4040ff", "#ffff20"]
