@@ -2,12 +2,15 @@
 on stdout, pixels on an X server of the test's own (Xvfb, with openbox as the window
 manager so that size limits, centring and closing behave as on a desktop)."""
 
+import fcntl
 import json
 import os
 import select
 import shutil
 import subprocess
+import struct
 import tempfile
+import termios
 import threading
 import time
 from pathlib import Path
@@ -61,30 +64,42 @@ class Lumora:
             [str(BINARY)], env=x.env, preexec_fn=preexec,
             stdin=None if stdin_closed else subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         self.stderr = b""
-        self.stop_reading = threading.Event()
-        self.stdout_reader = threading.Thread(target=self._read_stdout, daemon=True)
-        self.stdout_reader.start()
+        self._pending = b""
+        self.resume_reading()
         threading.Thread(target=self._read_stderr, daemon=True).start()
 
     def _read_stdout(self):
         fd = self.process.stdout.fileno()
-        pending = b""
         while not self.stop_reading.is_set():
             if not select.select([fd], [], [], 0.1)[0]:
                 continue
             chunk = os.read(fd, 1 << 16)
             if not chunk:
                 break
-            *complete, pending = (pending + chunk).split(b"\n")
+            *complete, self._pending = (self._pending + chunk).split(b"\n")
             with self.cond:
                 now = time.monotonic()
                 self.lines.extend((now, line) for line in complete)
                 self.cond.notify_all()
 
-    def close_stdout(self):
-        """Closes the controller's end of Lumora's standard output."""
+    def pause_reading(self):
+        """Stops reading Lumora's standard output, as a stalled controller does."""
         self.stop_reading.set()
         self.stdout_reader.join()
+
+    def resume_reading(self):
+        self.stop_reading = threading.Event()
+        self.stdout_reader = threading.Thread(target=self._read_stdout, daemon=True)
+        self.stdout_reader.start()
+
+    def unread_bytes(self):
+        """How many bytes wait in the standard-output pipe."""
+        count = fcntl.ioctl(self.process.stdout.fileno(), termios.FIONREAD, struct.pack("i", 0))
+        return struct.unpack("i", count)[0]
+
+    def close_stdout(self):
+        """Closes the controller's end of Lumora's standard output."""
+        self.pause_reading()
         self.process.stdout.close()
 
     def _read_stderr(self):
@@ -157,6 +172,9 @@ class Lumora:
 
     def screenshot(self, path):
         self.x.screenshot(path, self.window_id())
+
+    def close_by_window_manager(self):
+        self.x.run("wmctrl", "-i", "-c", self.window_id())
 
     def wait_exit(self, timeout=15):
         return self.process.wait(timeout=timeout)

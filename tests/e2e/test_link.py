@@ -101,7 +101,7 @@ class LinkTest(unittest.TestCase):
                 if close == "button":
                     self.close_by_button(lumora)
                 else:
-                    x.run("wmctrl", "-i", "-c", lumora.window_id())
+                    lumora.close_by_window_manager()
                 self.assertEqual(lumora.wait_exit(), 0)
                 stop.set()
 
