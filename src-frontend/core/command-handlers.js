@@ -1,6 +1,7 @@
-// The dispatcher's table: action name -> handler(chart, command, chartId).
-// Handlers are function declarations in their own modules, so this table can be
-// built while modules that import it back (legend buttons, indicators) are still loading.
+// The dispatcher's table: controller action name -> handler(chart, command, chartId).
+// Only the queue reads it; page code calls the plain functions of the owning modules.
+// `ensurePaneLayout` is published here for page code outside our modules and is not a
+// controller action: the queue refuses it.
 import { set_layout } from './chart-grid.js';
 import { show_notification } from '../chrome/notifications.js';
 import { hide_loading } from '../chrome/loader.js';
@@ -19,6 +20,7 @@ import {
   register_indicator_metadata, update_indicator, remove_indicator, open_indicator_settings,
 } from '../indicators/registry.js';
 import { set_legend_visibility } from '../indicators/legend.js';
+import { echo } from './host.js';
 
 export const CommandHandlers = {
   set_layout, show_notification, hide_loading,
@@ -30,5 +32,6 @@ export const CommandHandlers = {
   set_sync,
   register_indicator_metadata, update_indicator, remove_indicator, open_indicator_settings,
   set_legend_visibility,
+  echo,
   ensurePaneLayout,
 };

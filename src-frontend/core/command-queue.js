@@ -3,8 +3,9 @@
 import { asText } from './as-text.js';
 import { CommandHandlers } from './command-handlers.js';
 import { charts } from './registries.js';
-import { CHART_IDS } from './chart-grid.js';
+import { CHART_IDS } from './cells.js';
 import { setLoadingText } from '../chrome/loader.js';
+import { queuedCommands, setRunningIndex } from './queued-commands.js';
 
 const DEFAULT_CHART_ID = 'chart-0';
 // These act on the page, not on a chart, so they never wait for one.
@@ -68,16 +69,8 @@ function releaseBacklog() {
   }
 }
 
-// Index in the queue of the command being run by a pass, so a handler can look at the
-// command that follows its own; -1 outside a pass.
-let runningIndex = -1;
-
-export function upcomingCommand(offset = 1) {
-  return runningIndex < 0 ? undefined : CommandQueue.queue[runningIndex + offset];
-}
-
 export const CommandQueue = {
-  queue: [],
+  queue: queuedCommands,
   isProcessing: false,
   BUDGET_MS: 8,
 
@@ -98,7 +91,7 @@ export const CommandQueue = {
           requestAnimationFrame(runPass);
           return;
         }
-        runningIndex = consumed;
+        setRunningIndex(consumed);
         if (!this.processCommandSync(this.queue[consumed])) {
           requestAnimationFrame(runPass);
           return;
@@ -107,7 +100,7 @@ export const CommandQueue = {
       }
       this.isProcessing = false;
     } finally {
-      runningIndex = -1;
+      setRunningIndex(-1);
       // One removal per pass: shifting a long backlog one command at a time is quadratic.
       this.queue.splice(0, consumed);
       releaseBacklog();

@@ -3,7 +3,7 @@ import { seriesMap, registerSeries, chartIdHolding } from './registries.js';
 import { seriesIdOf } from './series-id.js';
 import { ensurePaneLayout } from '../indicators/panes.js';
 import { addLegendItem } from '../indicators/legend.js';
-import { upcomingCommand } from './command-queue.js';
+import { upcomingCommand } from './queued-commands.js';
 
 // Loads this small are usually corrections, so the user's view is left alone.
 const FIT_AFTER_POINTS = 5;
