@@ -58,6 +58,35 @@ class HostileInputTest(unittest.TestCase):
         self.assertEqual(record["params"], {"s": "a\ufffdb", "pair": "\U0001F600", "n": 1})
         self.assertEqual(lumora.actions("js_error"), [])
 
+    def page_records(self, lumora):
+        return [r for r in lumora.records() if r.get("action") == "log" and r.get("target") == "lumora_page"]
+
+    def test_refused_commands_reach_the_controller_as_bounded_log_records(self):
+        lumora = self.start()
+        lumora.send({"action": "set_series_data", "id": "ghost", "data": []}, probe(1))
+        lumora.wait_for(lambda line: b'"n":1' in line)
+        self.assertEqual(self.page_records(lumora), [
+            {"action": "log", "level": "WARN", "target": "lumora_page",
+             "message": 'set_series_data on chart-0: unknown series "ghost"'}])
+
+        started = time.monotonic()
+        lumora.send(*[{"action": "no_such_action", "n": n} for n in range(3000)])
+
+        def accounted():
+            """Commands the flood's records stand for: one each, or the count left out."""
+            flood = self.page_records(lumora)[1:]
+            return sum(int(r["message"].split()[0]) if "left out" in r["message"] else 1 for r in flood), flood
+
+        deadline = started + 15
+        while accounted()[0] < 3000:
+            self.assertLess(time.monotonic(), deadline, f"only {accounted()[0]} of 3000 commands accounted for")
+            time.sleep(0.05)
+        count, flood = accounted()
+        self.assertEqual(count, 3000)
+        seconds = time.monotonic() - started
+        self.assertLessEqual(len(flood), 101 * (int(seconds) + 1), f"{len(flood)} records in {seconds:.1f} s")
+        self.assertEqual(lumora.actions("js_error"), [])
+
 
 class StalledControllerTest(unittest.TestCase):
     def start(self):
