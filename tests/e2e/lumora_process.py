@@ -102,6 +102,9 @@ class Window:
     def click(self, px, py):
         """Clicks at a point of the window, in window coordinates."""
         left, top, _, _ = self.geometry()
+        # A synchronous move to where the pointer already is waits for a motion that never
+        # comes (a previous test may have clicked the same button), so leave that place first.
+        self.x.run("xdotool", "mousemove", str(left + px + 1), str(top + py + 1))
         self.x.run("xdotool", "mousemove", "--sync", str(left + px), str(top + py), "click", "1")
 
     def close_by_button(self):
