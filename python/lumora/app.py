@@ -46,7 +46,7 @@ class Lumora:
             env = display_environment(display, env)
         self.process = subprocess.Popen(
             [self.executable, *args], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-            stderr=subprocess.PIPE if capture_stderr else None, env=env, bufsize=0)
+            stderr=subprocess.PIPE if capture_stderr else None, env=env)
         self._stderr = bytearray()
         if capture_stderr:
             threading.Thread(target=self._read_stderr, name="lumora-stderr", daemon=True).start()
@@ -82,8 +82,9 @@ class Lumora:
         return text
 
     def _read_stderr(self):
-        for chunk in iter(lambda: self.process.stderr.read1(1 << 16), b""):
-            self._stderr += chunk
+        with self.process.stderr:
+            for chunk in iter(lambda: self.process.stderr.read1(1 << 16), b""):
+                self._stderr += chunk
 
     @property
     def stderr_output(self):

@@ -20,6 +20,11 @@ import {
   register_indicator_metadata, update_indicator, remove_indicator, open_indicator_settings,
 } from '../indicators/registry.js';
 import { set_legend_visibility } from '../indicators/legend.js';
+import {
+  add_marker, add_markers_bulk, remove_marker, update_marker, remove_all_markers,
+} from '../annotations/marker-commands.js';
+import { create_price_line, update_price_line, remove_price_line } from '../annotations/price-lines.js';
+import { create_segmented_line, create_segmented_band } from '../annotations/segmented-commands.js';
 import { echo } from './host.js';
 
 export const CommandHandlers = {
@@ -30,6 +35,9 @@ export const CommandHandlers = {
   configure_chart, configure_price_scale, fit_content, set_visible_range, set_crosshair_mode,
   set_timezone, set_tooltip, set_watermark, take_screenshot,
   set_sync,
+  add_marker, add_markers_bulk, remove_marker, update_marker, remove_all_markers,
+  create_price_line, update_price_line, remove_price_line,
+  create_segmented_line, create_segmented_band,
   register_indicator_metadata, update_indicator, remove_indicator, open_indicator_settings,
   set_legend_visibility,
   echo,

@@ -4,6 +4,7 @@ import { emitToBackend } from './host.js';
 import { formatTimeLabel, formatTickMark } from './time-format.js';
 import { asText } from './as-text.js';
 import { commandWarning } from './page-log.js';
+import { MarkerManager } from '../annotations/marker-manager.js';
 
 const DEFAULT_MARGINS = { top: 0.1, bottom: 0.1 };
 const DEFAULT_SCALE_ID = 'right';
@@ -128,6 +129,7 @@ export function set_watermark(chart, cmd) {
 
 export function take_screenshot(chart, cmd, chartId) {
   if (!chart) return;
+  MarkerManager.drawPending();
   const base64 = chart.takeScreenshot().toDataURL('image/png');
   const filename = cmd.filename || `chart_${chartId}_${Date.now()}.png`;
   emitToBackend('screenshot', { base64, chartId, filename });

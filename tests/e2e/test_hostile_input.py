@@ -1,13 +1,18 @@
 """Input meant to break Lumora, and a controller that stops reading: the process and its
 window stay up, and no record is lost while the process lives."""
 
+import fcntl
 import json
+import struct
+import subprocess
+import termios
 import time
 import unittest
 
-from tests.e2e.lumora_process import Lumora, XServer, probe, probe_numbers, register_probe, PROBE_ID
+from tests.e2e.lumora_process import BINARY, Window, XServer, start, wait_until
 
 x = None
+PROBE = "probe"
 
 
 def setUpModule():
@@ -19,112 +24,143 @@ def tearDownModule():
     x.close()
 
 
+def echo_line(params_json):
+    """An update_indicator line for the probe indicator; the page echoes it as a record."""
+    return f'{{"action":"update_indicator","indicator":"{PROBE}","params":{params_json}}}\n'
+
+
+def register_probe_line():
+    return json.dumps({"action": "register_indicator_metadata", "indicator": PROBE,
+                       "data": {"params": {}, "schema": {}, "owner_id": "e2e", "ind_type": "probe"}}) + "\n"
+
+
 def nested_arrays(depth):
     return "[" * depth + "]" * depth
 
 
-def echo_with_params(params_json):
-    """An update_indicator line for the probe with the given params text."""
-    return f'{{"action":"update_indicator","indicator":"{PROBE_ID}","params":{params_json}}}'
-
-
 class HostileInputTest(unittest.TestCase):
-    def start(self):
-        lumora = Lumora(x)
-        self.addCleanup(lumora.kill)
-        lumora.wait_ready()
-        lumora.send(register_probe())
-        return lumora
+    def setUp(self):
+        self.app, self.lines = start(x)
+        self.addCleanup(self.app.terminate)
+        self.app.send_raw(register_probe_line())
+
+    def records(self):
+        return [json.loads(line) for line in self.lines.text() if line.startswith("{")]
+
+    def echoed(self):
+        return [r["data"]["params"] for r in self.records()
+                if r["action"] == "update_indicator" and r["data"]["indicator"] == PROBE]
+
+    def page_logs(self):
+        return [r for r in self.records() if r["action"] == "log" and r["target"] == "lumora_page"]
 
     def test_deep_nesting_is_refused_with_the_limit_and_the_process_goes_on(self):
-        lumora = self.start()
         # The depth that overflowed the host's stack, and one that overflowed the page's.
         for depth in (45_000, 400_000):
-            with self.subTest(depth=depth):
-                start = len(lumora.text_lines())
-                lumora.send(echo_with_params(nested_arrays(depth)))
-                lumora.wait_for(lambda line: b"nested deeper than" in line, start=start)
-                lumora.send(probe(depth))
-                lumora.wait_for(lambda line: f'"n":{depth}'.encode() in line, start=start)
-                self.assertIsNone(lumora.process.poll())
-        self.assertEqual(probe_numbers(lumora), [45_000, 400_000])
-        self.assertEqual(lumora.stderr, b"")
+            self.app.send_raw(echo_line(nested_arrays(depth)) + echo_line(f'{{"n":{depth}}}'))
+            self.lines.wait_for(lambda line: f'"n":{depth}}}' in line)
+        refusals = [r["message"] for r in self.page_logs()]
+        self.assertEqual(refusals, ["update_indicator on chart-0: refused: nested deeper than 100 levels"] * 2)
+        self.assertEqual(self.echoed(), [{"n": 45_000}, {"n": 400_000}])
+        self.assertEqual([r for r in self.records() if r["action"] == "js_error"], [])
+        self.assertIsNone(self.app.process.poll())
 
     def test_a_lone_surrogate_becomes_the_replacement_character(self):
-        lumora = self.start()
-        lumora.send(echo_with_params('{"s":"a\\ud800b","pair":"\\ud83d\\ude00","n":1}'))
-        lumora.wait_for(lambda line: b'"n":1' in line)
-        [record] = [d for d in lumora.actions("update_indicator") if d["indicator"] == PROBE_ID]
-        self.assertEqual(record["params"], {"s": "a\ufffdb", "pair": "\U0001F600", "n": 1})
-        self.assertEqual(lumora.actions("js_error"), [])
-
-    def page_records(self, lumora):
-        return [r for r in lumora.records() if r.get("action") == "log" and r.get("target") == "lumora_page"]
+        self.app.send_raw(echo_line('{"s":"a\\ud800b","pair":"\\ud83d\\ude00","n":1}'))
+        self.lines.wait_for(lambda line: '"n":1' in line)
+        self.assertEqual(self.echoed(), [{"s": "a\ufffdb", "pair": "\U0001F600", "n": 1}])
+        self.assertEqual([r for r in self.records() if r["action"] == "js_error"], [])
 
     def test_refused_commands_reach_the_controller_as_bounded_log_records(self):
-        lumora = self.start()
-        lumora.send({"action": "set_series_data", "id": "ghost", "data": []}, probe(1))
-        lumora.wait_for(lambda line: b'"n":1' in line)
-        self.assertEqual(self.page_records(lumora), [
+        self.app.send_raw('{"action":"set_series_data","id":"ghost","data":[]}\n' + echo_line('{"n":1}'))
+        self.lines.wait_for(lambda line: '"n":1' in line)
+        self.assertEqual(self.page_logs(), [
             {"action": "log", "level": "WARN", "target": "lumora_page",
              "message": 'set_series_data on chart-0: unknown series "ghost"'}])
 
         started = time.monotonic()
-        lumora.send(*[{"action": "no_such_action", "n": n} for n in range(3000)])
+        self.app.send_raw("".join(json.dumps({"action": "no_such_action", "n": n}) + "\n" for n in range(3000)))
 
         def accounted():
             """Commands the flood's records stand for: one each, or the count left out."""
-            flood = self.page_records(lumora)[1:]
-            return sum(int(r["message"].split()[0]) if "left out" in r["message"] else 1 for r in flood), flood
+            return sum(int(r["message"].split()[0]) if "left out" in r["message"] else 1
+                       for r in self.page_logs()[1:])
 
-        deadline = started + 15
-        while accounted()[0] < 3000:
-            self.assertLess(time.monotonic(), deadline, f"only {accounted()[0]} of 3000 commands accounted for")
-            time.sleep(0.05)
-        count, flood = accounted()
-        self.assertEqual(count, 3000)
+        wait_until(lambda: accounted() >= 3000, "the flood's records do not account for 3000 commands", 15)
+        self.assertEqual(accounted(), 3000)
         seconds = time.monotonic() - started
+        flood = self.page_logs()[1:]
         self.assertLessEqual(len(flood), 101 * (int(seconds) + 1), f"{len(flood)} records in {seconds:.1f} s")
-        self.assertEqual(lumora.actions("js_error"), [])
+        self.assertEqual([r for r in self.records() if r["action"] == "js_error"], [])
+
+
+class StalledController:
+    """Lumora under a controller that can stop reading its output. The client library
+    always reads, so this one talks to the process directly."""
+
+    def __init__(self):
+        self.process = subprocess.Popen([str(BINARY)], env=x.env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                        stderr=subprocess.DEVNULL)
+        self.read = b""
+        wait_until(lambda: b"__READY__\n" in self.read_available(), "no ready line", 15)
+
+    def read_available(self):
+        while self.unread_bytes():
+            self.read += self.process.stdout.read1(1 << 16)
+        return self.read
+
+    def unread_bytes(self):
+        count = fcntl.ioctl(self.process.stdout.fileno(), termios.FIONREAD, struct.pack("i", 0))
+        return struct.unpack("i", count)[0]
+
+    def send(self, text):
+        self.process.stdin.write(text.encode())
+        self.process.stdin.flush()
+
+    def wait_until_output_stalls(self):
+        # A pipe holds 64 KiB, less when written in pieces of about a kilobyte: at 48 KiB
+        # with hundreds of kilobytes still to come, the writer is stuck.
+        wait_until(lambda: self.unread_bytes() >= 48 * 1024, "the output pipe never filled", 30)
+
+    def kill(self):
+        if self.process.poll() is None:
+            self.process.kill()
+        self.process.wait(10)
+        for stream in (self.process.stdin, self.process.stdout):
+            try:
+                stream.close()
+            except BrokenPipeError:
+                pass
 
 
 class StalledControllerTest(unittest.TestCase):
     def start(self):
-        lumora = Lumora(x)
-        self.addCleanup(lumora.kill)
-        lumora.wait_ready()
-        lumora.send(register_probe())
-        return lumora
-
-    def wait_until_pipe_full(self, lumora, timeout=30):
-        # A pipe holds 64 KiB, less when written in pieces of about a kilobyte: at 48 KiB
-        # with hundreds of kilobytes still to come, the writer is stuck.
-        deadline = time.monotonic() + timeout
-        while lumora.unread_bytes() < 48 * 1024:
-            self.assertLess(time.monotonic(), deadline, "the output pipe never filled")
-            time.sleep(0.05)
+        controller = StalledController()
+        self.addCleanup(controller.kill)
+        controller.send(register_probe_line())
+        return controller
 
     def test_the_window_closes_while_the_controller_is_not_reading(self):
-        lumora = self.start()
-        lumora.pause_reading()
+        controller = self.start()
         padding = "p" * 1000
-        lumora.send(*[echo_with_params(json.dumps({"n": n, "pad": padding})) for n in range(300)])
-        self.wait_until_pipe_full(lumora)
-        lumora.close_by_window_manager()
-        self.assertEqual(lumora.wait_exit(timeout=5), 0)
+        controller.send("".join(echo_line(json.dumps({"n": n, "pad": padding})) for n in range(300)))
+        controller.wait_until_output_stalls()
+        x.run("wmctrl", "-i", "-c", Window(x, controller.process.pid).id())
+        self.assertEqual(controller.process.wait(5), 0)
 
     def test_no_record_is_lost_while_the_controller_is_not_reading(self):
-        lumora = self.start()
-        lumora.pause_reading()
+        controller = self.start()
         # About 6 MB of records: more than the pipe and the host's queue hold together.
         padding = "p" * 3000
         count = 2000
-        lumora.send(*[echo_with_params(json.dumps({"n": n, "pad": padding})) for n in range(count)])
-        self.wait_until_pipe_full(lumora)
-        lumora.resume_reading()
-        lumora.wait_for(lambda line: f'"n":{count - 1},'.encode() in line, timeout=60)
-        self.assertEqual(probe_numbers(lumora), list(range(count)))
-        self.assertEqual(lumora.actions("js_error"), [])
+        controller.send("".join(echo_line(json.dumps({"n": n, "pad": padding})) for n in range(count)))
+        controller.wait_until_output_stalls()
+        last = f'"n":{count - 1},'.encode()
+        wait_until(lambda: last in controller.read_available(), "the last record did not come", 60)
+        records = [json.loads(line) for line in controller.read.split(b"\n") if line.startswith(b"{")]
+        numbers = [r["data"]["params"]["n"] for r in records if r["action"] == "update_indicator"]
+        self.assertEqual(numbers, list(range(count)))
+        self.assertEqual([r for r in records if r["action"] == "js_error"], [])
 
 
 if __name__ == "__main__":
