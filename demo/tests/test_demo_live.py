@@ -63,14 +63,19 @@ class DemoAgainstLumoraTest(unittest.TestCase):
             {"action": "update_indicator", "chartId": "chart-1", "indicator": "chart-1-sma", "params": {"length": 7}},
             {"action": "remove_indicator", "chartId": "chart-2", "indicator": "chart-2-rsi"},
         ]))
-        went_away = demo.run(rate=10, bar_seconds=1, duration=5)
+        expected = [{"action": "update_indicator", "data": {"ind_type": "SMA", "indicator": "chart-1-sma",
+                                                            "owner_id": "chart-1", "params": {"length": 7}}},
+                    {"action": "remove_indicator", "data": {"indicator": "chart-2-rsi"}}]
+        # Stream until both answers have come: a loaded machine takes longer to set up.
+        deadline = time.monotonic() + 60
+        went_away = False
+        while not went_away and time.monotonic() < deadline and not all(r in records for r in expected):
+            went_away = demo.run(rate=10, bar_seconds=1, duration=1)
 
         self.assertFalse(went_away, "Lumora stopped during the demo")
         self.assertEqual([r for r in records if r.get("action") == "js_error"], [])
-        self.assertIn({"action": "update_indicator", "data": {"ind_type": "SMA", "indicator": "chart-1-sma",
-                                                              "owner_id": "chart-1", "params": {"length": 7}}},
-                      records)
-        self.assertIn({"action": "remove_indicator", "data": {"indicator": "chart-2-rsi"}}, records)
+        for record in expected:
+            self.assertIn(record, records)
         self.assertEqual(feeds[1].indicators["chart-1-sma"].params, {"length": 7})
         self.assertFalse(feeds[2].indicators["chart-2-rsi"].active)
         self.assertTrue(feeds[3].indicators["chart-3-rsi"].active)
