@@ -46,7 +46,7 @@ class Lumora:
             env = display_environment(display, env)
         self.process = subprocess.Popen(
             [self.executable, *args], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-            stderr=subprocess.PIPE if capture_stderr else None, env=env, bufsize=0)
+            stderr=subprocess.PIPE if capture_stderr else None, env=env)
         self._stderr = bytearray()
         if capture_stderr:
             threading.Thread(target=self._read_stderr, name="lumora-stderr", daemon=True).start()
@@ -55,7 +55,11 @@ class Lumora:
         self._tokens = itertools.count(1)
         self._charts = [Chart(self, chart_id) for chart_id in CHART_IDS]
         if wait_ready:
-            self.wait_ready(ready_timeout)
+            try:
+                self.wait_ready(ready_timeout)
+            except BaseException:  # an interrupt while waiting must not leave the window behind
+                self.terminate()
+                raise
 
     # --- life of the process --------------------------------------------------------------
     def wait_ready(self, timeout=30.0):
@@ -82,8 +86,9 @@ class Lumora:
         return text
 
     def _read_stderr(self):
-        for chunk in iter(lambda: self.process.stderr.read1(1 << 16), b""):
-            self._stderr += chunk
+        with self.process.stderr:
+            for chunk in iter(lambda: self.process.stderr.read1(1 << 16), b""):
+                self._stderr += chunk
 
     @property
     def stderr_output(self):

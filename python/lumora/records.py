@@ -106,6 +106,7 @@ class RecordReader:
         except (OSError, ValueError) as error:  # the pipe was closed under the reader
             logger.debug("reading Lumora's output stopped: %s", error)
         finally:
+            self._stream.close()
             with self._cond:
                 self.ended = True
                 answers, self._answers = list(self._answers.values()), {}

@@ -4,7 +4,8 @@ Modes (first argument):
   page   log record, ready line, then answers `echo` and `take_screenshot` as the page
          does, writes the lines of a `say` command as they are, and reports every command
          but `echo` back as {"action": "received", "data": <command>}; ends at end of input
-  die    two log records, then exit status 3 before the ready line
+  die    two log records and a line on standard error, then exit status 3 before the
+         ready line
   mute   one log record, then nothing until its input ends
   stall  as page, but reads its input only after SIGUSR1
 """
@@ -30,6 +31,7 @@ def log(level, message):
 log("DEBUG", "setup step done")
 if mode == "die":
     log("ERROR", "cannot open display: :99")
+    sys.stderr.write("panic: no display\n")
     sys.exit(3)
 if mode == "mute":
     sys.stdin.read()

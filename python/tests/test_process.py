@@ -51,6 +51,8 @@ class StartAndEndTest(unittest.TestCase):
         self.assertIn("ended with status 3 before it was ready", message)
         self.assertIn("DEBUG fake_lumora: setup step done", message)
         self.assertIn("ERROR fake_lumora: cannot open display: :99", message)
+        with self.assertRaisesRegex(lumora.LumoraError, "its standard error ends with:\n  panic: no display"):
+            fake.start("die", capture_stderr=True)
 
     def test_no_ready_line_within_the_timeout(self):
         started = time.monotonic()

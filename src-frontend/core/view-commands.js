@@ -2,6 +2,8 @@
 import { charts, seriesMap, chartSeriesMap, state } from './registries.js';
 import { emitToBackend } from './host.js';
 import { formatTimeLabel, formatTickMark } from './time-format.js';
+import { asText } from './as-text.js';
+import { commandWarning } from './page-log.js';
 import { MarkerManager } from '../annotations/marker-manager.js';
 import { present, requireData } from './command-data.js';
 
@@ -77,6 +79,7 @@ export function set_timezone(chart, cmd) {
   const zone = requireData(cmd).timezone || 'UTC';
   if (!isKnownTimeZone(zone)) {
     console.warn(`set_timezone: unknown time zone "${zone}", keeping "${state.chartTimeZone}"`);
+    commandWarning(cmd, `unknown time zone "${asText(zone)}"`, { console: false });
     return;
   }
   state.chartTimeZone = zone;

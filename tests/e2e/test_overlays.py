@@ -5,7 +5,7 @@ import time
 import unittest
 
 import lumora
-from tests.e2e.lumora_process import BINARY, XServer
+from tests.e2e.lumora_process import BINARY, Window, XServer
 
 x = None
 T0 = 1704447000
@@ -78,7 +78,7 @@ def is_box(pixel):
 class OverlaysFollowTheChartTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.app = lumora.Lumora(BINARY, display=x.display)
+        cls.app = lumora.Lumora(BINARY, env=x.env)
         chart = cls.app.chart(0)
         price = chart.candlestick("price", name="Price", up_color=GREY, border_up_color=GREY, wick_up_color=GREY,
                                   price_line_visible=False, last_value_visible=False)
@@ -89,7 +89,7 @@ class OverlaysFollowTheChartTest(unittest.TestCase):
         chart.line_tool("trend", type="trendline", start_time=at(2), start_price=90, end_time=at(10), end_price=110,
                         color="#ffff00", width=3)
         cls.app.wait_idle()
-        cls.window = x.window_of(cls.app.process.pid)
+        cls.window = Window(x, cls.app.process.pid)
 
     @classmethod
     def tearDownClass(cls):
@@ -100,7 +100,7 @@ class OverlaysFollowTheChartTest(unittest.TestCase):
         deadline = time.monotonic() + SETTLE_TIMEOUT
         previous = None
         while time.monotonic() < deadline:
-            _, _, rows = x.pixels(self.window)
+            _, _, rows = self.window.pixels()
             if rows == previous and rows != before:
                 return rows
             previous = rows
@@ -146,19 +146,20 @@ class OverlaysFollowTheChartTest(unittest.TestCase):
             self.assertAlmostEqual(actual, wanted, delta=TOLERANCE, msg=name)
 
     def test_drawings_sit_on_their_bars_and_follow_zoom_and_drag(self):
-        x.run("xdotool", "mousemove", "--window", self.window, "400", "12")  # off the chart: no crosshair
+        window = self.window.id()
+        x.run("xdotool", "mousemove", "--window", window, "400", "12")  # off the chart: no crosshair
         rows = self.settled_pixels()
         scales, drawn = self.measure(rows)
         self.assert_in_place(scales, drawn)
 
         # Zoom out with the wheel over the chart, then drag the chart to the left; the
         # pointer then leaves the chart so that no crosshair covers anything.
-        x.run("xdotool", "mousemove", "--window", self.window, "700", "450", "sleep", "0.2",
+        x.run("xdotool", "mousemove", "--window", window, "700", "450", "sleep", "0.2",
               "click", "5", "sleep", "0.1", "click", "5")
-        x.run("xdotool", "mousemove", "--window", self.window, "700", "450", "sleep", "0.2", "mousedown", "1",
+        x.run("xdotool", "mousemove", "--window", window, "700", "450", "sleep", "0.2", "mousedown", "1",
               *[step for dx in (25, 50, 75, 100) for step in
-                ("sleep", "0.05", "mousemove", "--window", self.window, str(700 - dx), "450")],
-              "sleep", "0.1", "mouseup", "1", "sleep", "0.1", "mousemove", "--window", self.window, "400", "12")
+                ("sleep", "0.05", "mousemove", "--window", window, str(700 - dx), "450")],
+              "sleep", "0.1", "mouseup", "1", "sleep", "0.1", "mousemove", "--window", window, "400", "12")
         moved_rows = self.settled_pixels(before=rows)
         moved_scales, moved = self.measure(moved_rows)
         self.assertGreater(abs(moved_scales.x_first - scales.x_first), 10, "the candles moved")
