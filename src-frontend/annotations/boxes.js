@@ -59,7 +59,7 @@ function buildElement(id, data) {
 
 export const BoxManager = {
   ...overlayScheme({ className: 'box-layer', first: false }),
-  _boxes: new Map(), // box id -> { id, chartId, data, element }, in creation order
+  _boxes: new Map(), // box id -> { id, chartId, data, element, placed }, in creation order
 
   _records() {
     return this._boxes.values();
@@ -68,11 +68,15 @@ export const BoxManager = {
   _place(record, view) {
     const { data, element } = record;
     const geometry = view.canPlace ? boxGeometry(view, data) : null;
-    if (!geometry || data.visible === false) {
-      element.style.display = 'none';
-      return;
-    }
-    element.style.display = labelOf(data) ? 'flex' : 'block';
+    const shown = geometry && data.visible !== false && !view.besideLayer(geometry.left, geometry.left + geometry.width);
+    const display = !shown ? 'none' : labelOf(data) ? 'flex' : 'block';
+    // Most refreshes (a crosshair move, another chart's scroll) leave a box where it
+    // is; unchanged styles are not written again.
+    const placed = display === 'none' ? display : `${display} ${geometry.left} ${geometry.top} ${geometry.width} ${geometry.height}`;
+    if (placed === record.placed) return;
+    record.placed = placed;
+    element.style.display = display;
+    if (display === 'none') return;
     element.style.left = `${geometry.left}px`;
     element.style.top = `${geometry.top}px`;
     element.style.width = `${geometry.width}px`;
@@ -88,7 +92,7 @@ export const BoxManager = {
     if (!layer) return;
     // A reused id replaces the earlier box, which no command could reach any more.
     this.removeBox(id);
-    const record = { id, chartId, data, element: buildElement(id, data) };
+    const record = { id, chartId, data, element: buildElement(id, data), placed: null };
     layer.appendChild(record.element);
     this._boxes.set(id, record);
     this.updateBoxPosition(record);

@@ -69,6 +69,14 @@ export class ChartView {
     return seconds > range.to ? 1 : 0;
   }
 
+  // Whether a shape spanning `left` to `right` lies wholly beside the layer, farther
+  // than `margin` from it. Such shapes are hidden rather than placed: the cell would
+  // clip them anyway, and a hidden element costs no layout or painting while the
+  // chart scrolls.
+  besideLayer(left, right, margin = 0) {
+    return right < -margin || left > this.width + margin;
+  }
+
   // y of a price through the reference series; null when it has none, which is also
   // the case while no bar of that series lies at or after the view's left edge.
   y(price) {

@@ -1,9 +1,9 @@
 // Line tools anchored at two chart points: trend lines, rays and Fibonacci
-// retracements, drawn as SVG and redrawn from their fields at every refresh.
+// retracements, drawn as SVG from their fields and the chart's scales at every refresh.
 import { overlayScheme } from './overlay-layer.js';
 import { farTimeX, timeInSeconds } from './chart-view.js';
-import { drawSvgLine, drawTextLabel, svgElement } from './svg-shapes.js';
-import { drawFibonacci } from './fibonacci.js';
+import { SHAPES, drawSvgLine, drawTextLabel, svgElement } from './svg-shapes.js';
+import { fibonacciParts } from './fibonacci.js';
 import { present, requireData } from '../core/command-data.js';
 
 const DEFAULT_COLOUR = '#2196F3';
@@ -30,28 +30,67 @@ function anchorPoints(view, data) {
   };
 }
 
-function drawTool(manager, group, view, data) {
+// The parts of a tool where the view puts it now (see SHAPES), or none when nothing
+// of it can be drawn.
+function toolParts(view, data) {
   const points = anchorPoints(view, data);
-  if (!points || points.x2 === null || points.y2 === null) return;
+  if (!points || points.x2 === null || points.y2 === null) return [];
   const { x1, y1, x2, y2 } = points;
   const colour = data.color || DEFAULT_COLOUR;
   const width = data.width || DEFAULT_WIDTH;
   const dash = dashOf(data.style);
   const label = present(data.text) ? String(data.text) : '';
+  const labelled = (parts) => (label ? [...parts, { shape: 'label', at: [x1, y1, x2, y2], look: [label, colour] }] : parts);
 
   if (data.type === 'trendline') {
-    manager.drawSvgLine(group, x1, y1, x2, y2, colour, width, dash, true);
-    if (label) manager.drawTextLabel(group, x1, y1, x2, y2, label, colour);
-  } else if (data.type === 'ray') {
+    return labelled([{ shape: 'line', at: [x1, y1, x2, y2], look: [colour, width, dash, true] }]);
+  }
+  if (data.type === 'ray') {
     const dx = x2 - x1;
     const dy = y2 - y1;
-    if (dx === 0 && dy === 0) return;
-    manager.drawSvgLine(group, x1, y1, x1 + RAY_REACH * dx, y1 + RAY_REACH * dy, colour, width, dash, true);
-    // The label names the drawn segment, not the whole ray.
-    if (label) manager.drawTextLabel(group, x1, y1, x2, y2, label, colour);
-  } else if (data.type === 'fib') {
-    drawFibonacci(group, points, data.extended === true ? view.width : Math.max(x1, x2), colour, dash);
+    if (dx === 0 && dy === 0) return [];
+    // The label names the segment between the points, not the whole ray.
+    return labelled([{ shape: 'line', at: [x1, y1, x1 + RAY_REACH * dx, y1 + RAY_REACH * dy], look: [colour, width, dash, true] }]);
   }
+  if (data.type === 'fib') {
+    return fibonacciParts(points, data.extended === true ? view.width : Math.max(x1, x2), colour, dash);
+  }
+  return [];
+}
+
+// Labels and level texts reach past their anchor by their width.
+const TEXT_REACH = 200;
+
+function besideLayer(view, parts) {
+  if (parts.length === 0) return false;
+  let left = Infinity;
+  let right = -Infinity;
+  for (const { shape, at } of parts) {
+    const xs = shape === 'band' ? [at[0], at[0] + at[2]] : shape === 'text' ? [at[0]] : [at[0], at[2]];
+    left = Math.min(left, ...xs);
+    right = Math.max(right, ...xs);
+  }
+  return view.besideLayer(left, right, TEXT_REACH);
+}
+
+const lookOf = (parts) => JSON.stringify(parts.map((part) => [part.shape, part.look]));
+const placeOf = (parts) => parts.map((part) => part.at.join(',')).join(';');
+
+// Draws the parts into the tool's group. Parts that only moved keep their elements:
+// redrawing every shape of every tool at every frame of a scroll would cost more than
+// the chart's own painting.
+function drawParts(record, parts) {
+  const group = record.element;
+  const look = lookOf(parts);
+  const place = placeOf(parts);
+  if (look !== record.look) {
+    group.replaceChildren();
+    for (const part of parts) SHAPES[part.shape].draw(group, ...part.at, ...part.look);
+  } else if (place !== record.place) {
+    parts.forEach((part, n) => SHAPES[part.shape].place(group.children[n], ...part.at));
+  }
+  record.look = look;
+  record.place = place;
 }
 
 export const LineToolManager = {
@@ -67,9 +106,10 @@ export const LineToolManager = {
 
   _place(record, view) {
     const { data, element } = record;
-    element.replaceChildren();
-    element.style.display = data.visible === false ? 'none' : 'block';
-    if (view.canPlace) drawTool(this, element, view, data);
+    const parts = view.canPlace ? toolParts(view, data) : [];
+    const display = data.visible === false || besideLayer(view, parts) ? 'none' : 'block';
+    if (element.style.display !== display) element.style.display = display;
+    if (display === 'block') drawParts(record, parts);
   },
 
   updateTool(record) {
@@ -82,7 +122,7 @@ export const LineToolManager = {
     // A reused id replaces the earlier tool, which no command could reach any more.
     this.remove(id);
     const element = svgElement('g', { id: `line-${id}` });
-    const record = { id, chartId, data, element };
+    const record = { id, chartId, data, element, look: null, place: null };
     layer.appendChild(element);
     this._tools.set(id, record);
     this.updateTool(record);

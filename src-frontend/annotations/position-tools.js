@@ -41,7 +41,7 @@ function buildRecord(chartId, id, data) {
   element.id = `pos-${id}`;
   element.style.display = 'none'; // until the first placement
   const record = {
-    id, chartId, data, element,
+    id, chartId, data, element, placed: null,
     profitEl: part('position-zone profit', 'TP'),
     lossEl: part('position-zone loss', 'SL'),
     entryEl: part('position-entry'),
@@ -95,11 +95,15 @@ export const PositionToolManager = {
   _place(record, view) {
     const { data, element } = record;
     const geometry = view.canPlace ? toolGeometry(view, data) : null;
-    if (!geometry || data.visible === false) {
-      element.style.display = 'none';
-      return;
-    }
-    element.style.display = 'block';
+    // The card lies left of the zones: a tool whose zones end left of the layer is
+    // wholly out of sight.
+    const shown = geometry && data.visible !== false && !view.besideLayer(-Infinity, geometry.left + geometry.width);
+    // Unchanged styles are not written again (see BoxManager).
+    const placed = shown ? `${geometry.left} ${geometry.width} ${geometry.entry} ${geometry.tp} ${geometry.sl}` : 'none';
+    if (placed === record.placed) return;
+    record.placed = placed;
+    element.style.display = shown ? 'block' : 'none';
+    if (!shown) return;
     const { left, width, entry, tp, sl } = geometry;
     setRect(record.profitEl, left, width, Math.min(tp, entry), Math.abs(tp - entry));
     setRect(record.lossEl, left, width, Math.min(sl, entry), Math.abs(sl - entry));

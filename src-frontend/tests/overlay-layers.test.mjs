@@ -137,3 +137,30 @@ test('screenshots hold the chart only, not the drawings laid over it', async () 
   });
   assert.deepEqual(magenta, { count: 0, onScreen: 'block' });
 });
+
+test('drawings wholly beside the view are hidden until it comes back; moving keeps their elements', async () => {
+  await page.send(...withCandles(), ...drawings('chart-0'));
+  await showBars(page, 'chart-0', 10, 40);
+  const shown = () => ({
+    box: document.getElementById('box-box').style.display,
+    position: document.getElementById('pos-pos').style.display,
+    line: document.getElementById('line-line').style.display,
+    sameLine: document.querySelector('#line-line line') === window.__line,
+  });
+  await page.run(() => { window.__line = document.querySelector('#line-line line'); });
+  const x1 = () => Number(window.__line.getAttribute('x1'));
+  const before = await page.run(x1);
+
+  await showBars(page, 'chart-0', 14, 44);
+  assert.deepEqual(await page.run(shown), { box: 'block', position: 'block', line: 'block', sameLine: true });
+  assert.ok(await page.run(x1) < before - 10, 'the line moved left with its bars');
+
+  // The box and the line end at bar 30, far left of this view; the position tool's
+  // zones have no end and reach into it.
+  await showBars(page, 'chart-0', 40, 49);
+  assert.deepEqual(await page.run(shown), { box: 'none', position: 'block', line: 'none', sameLine: true });
+  await showBars(page, 'chart-0', 10, 40);
+  assert.deepEqual(await page.run(shown), { box: 'block', position: 'block', line: 'block', sameLine: true });
+  const { x: X } = await scales(page, 'chart-0', []);
+  assertNear(await page.run(drawn), { box: X[20], position: X[20], line: X[20] }, 'back in place');
+});
