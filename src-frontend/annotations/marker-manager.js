@@ -7,9 +7,14 @@ const DEFAULT_CHART_ID = 'chart-0';
 
 // The toolkit finds visible markers by binary search, so it needs them in time order.
 // A copy is sorted so that the stored list keeps the order of arrival; the sort is
-// stable, so markers of one bar keep that order too.
+// stable, so markers of one bar keep that order too. Controllers mostly send markers in
+// time order, and a list found in order needs no sort at all.
 function byTime(markers) {
-  return markers.slice().sort((a, b) => a.time - b.time);
+  const copy = markers.slice();
+  for (let i = 1; i < copy.length; i++) {
+    if (copy[i].time < copy[i - 1].time) return copy.sort((a, b) => a.time - b.time);
+  }
+  return copy;
 }
 
 export const MarkerManager = {

@@ -6,6 +6,9 @@
 // screen such a jump means missing bars, not a move of the line.
 export const MAX_JOIN_DISTANCE = 200;
 
+// Of a segmented line or band whose points and options name no colour.
+export const DEFAULT_COLOUR = '#2196F3';
+
 export class SeriesPrimitive {
   constructor(options, PaneView) {
     this.options = options;

@@ -2,12 +2,11 @@
 through the client library as a controller drives Lumora."""
 
 import unittest
-from pathlib import Path
 
 import lumora
 from tests.e2e import png
+from tests.e2e.lumora_process import BINARY
 
-BINARY = Path(__file__).resolve().parents[2] / "build" / "lumora"
 T0 = 1704447000
 BARS = 40
 PRICE, STOP, LINE_PRICE = 100.0, 96.0, 98.0
