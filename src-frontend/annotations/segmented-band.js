@@ -62,7 +62,7 @@ export class SegmentedBandPaneView extends PointsPaneView {
   }
 
   renderer() {
-    return new SegmentedBandRenderer(this._views, this.source.options);
+    return new SegmentedBandRenderer(this._currentViews(), this.source.options);
   }
 }
 

@@ -61,7 +61,7 @@ export class SegmentedLinePaneView extends PointsPaneView {
   }
 
   renderer() {
-    return new SegmentedLineRenderer(this._views, this.source.options);
+    return new SegmentedLineRenderer(this._currentViews(), this.source.options);
   }
 }
 
