@@ -2,6 +2,7 @@
 // number of changes before the next frame cost one frame request and one hand-over to
 // the toolkit per series.
 import { seriesMap } from '../core/registries.js';
+import { createMarkerLayer } from './marker-layer.js';
 
 const DEFAULT_CHART_ID = 'chart-0';
 
@@ -73,7 +74,7 @@ export const MarkerManager = {
   _layerOf(series) {
     let layer = this._layers.get(series);
     if (!layer) {
-      layer = LightweightCharts.createSeriesMarkers(series);
+      layer = createMarkerLayer(series);
       this._layers.set(series, layer);
     }
     return layer;
