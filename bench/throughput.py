@@ -27,6 +27,10 @@ both) and reported as the ratio annotated / plain, which should stay close to 1:
      (plain twin ip: one set_series_data of N candles into that series)
   j  as b, on a series that carries 1,000 markers and a segmented line through its
      history (plain twin: b itself), with its paint rate beside b's
+  k  four charts of 2,000 candles in a 2x2 grid, with 500 boxes, 100 position tools and
+     200 line tools spread over their last 1,000 bars, scrolled and zoomed for N frames:
+     each frame (60 a second) one set_visible_range per chart; the window's paint rate
+     meanwhile (plain twin kp: the same scroll without the drawings)
 
     python3 bench/throughput.py                 # the full set, written to bench/results/latest.txt
     python3 bench/throughput.py --quick         # small sizes, a smoke run
@@ -37,6 +41,7 @@ both) and reported as the ratio annotated / plain, which should stay close to 1:
 import argparse
 import datetime
 import json
+import math
 import os
 import platform
 import statistics
@@ -58,9 +63,11 @@ DEFAULT_OUT = os.path.join(ROOT, "bench", "results", "latest.txt")
 FRAME_COUNTER = os.path.join(ROOT, "build", "frame_counter")
 FULL_SIZES = {"a": [200_000, 5_000_000], "b": [200_000], "c": [100_000, 1_000_000], "d": [200_000],
               "e": [1_000_000], "f": [1_000_000], "g": [200_000],
-              "h": [10_000], "hp": [10_000], "i": [100_000], "ip": [100_000], "j": [200_000]}
+              "h": [10_000], "hp": [10_000], "i": [100_000], "ip": [100_000], "j": [200_000],
+              "k": [600], "kp": [600]}
 QUICK_SIZES = {"a": [20_000], "b": [20_000], "c": [10_000], "d": [20_000], "e": [10_000], "f": [10_000],
-               "g": [20_000], "h": [2_000], "hp": [2_000], "i": [10_000], "ip": [10_000], "j": [20_000]}
+               "g": [20_000], "h": [2_000], "hp": [2_000], "i": [10_000], "ip": [10_000], "j": [20_000],
+               "k": [180], "kp": [180]}
 CLIENT_CASES = ("e", "f", "g")
 CLIENT_COST_TARGET = 0.10  # of the case's end-to-end time
 # A pipe that reads and discards: the client's own cost without the page's.
@@ -70,10 +77,17 @@ TICKS_PER_BAR = 20  # cases b and d: updates per bar; the first of each opens th
 HISTORY_BARS = 500  # cases b, d, g and j: bars loaded before the stream
 MARKED_BARS = 10_000  # cases h and i: bars of the series that carries the markers
 STREAM_MARKERS = 1_000  # case j: markers on the streamed series' history
-PLAIN_TWIN = {"h": "hp", "i": "ip", "j": "b"}  # annotated case -> the same case without annotations
-STREAMING_CASES = ("b", "d", "g", "j")  # the window's paint rate is counted meanwhile
+PLAIN_TWIN = {"h": "hp", "i": "ip", "j": "b", "k": "kp"}  # annotated case -> the same case without annotations
+STREAMING_CASES = ("b", "d", "g", "j", "k", "kp")  # the window's paint rate is counted meanwhile
 PACED_RATE = 50_000  # case d: lines per second
 PACED_SLICE_S = 0.01
+SCROLL_BARS = 2_000  # cases k and kp: candles per chart
+SCROLL_FRAME_S = 1 / 60  # cases k and kp: one scroll step per chart this often
+DRAWN_BARS = 1_000  # case k: the drawings lie on the last this many bars of each chart
+# Case k, per chart: boxes, position tools and line tools (trend lines, rays and
+# Fibonacci retracements in turn).
+CHART_BOXES, CHART_POSITIONS, CHART_LINE_TOOLS = 125, 25, 50
+PACING = {"d": PACED_SLICE_S, "k": SCROLL_FRAME_S, "kp": SCROLL_FRAME_S}  # seconds between written chunks
 
 
 def compact(obj):
@@ -240,6 +254,66 @@ def segmented_line_line(start, bars):
             + "\n").encode()
 
 
+SCROLL_CHARTS = ["chart-%d" % n for n in range(4)]
+
+
+def scroll_setup(with_drawings, start):
+    """Cases k and kp: the 2x2 grid, a candlestick series on each chart and, for k, the drawings."""
+    lines = [{"action": "set_layout", "layout": "2x2"}]
+    bars = [candle_values(k) for k in range(SCROLL_BARS)]
+    for chart in SCROLL_CHARTS:
+        lines += [{"action": "create_candlestick_series", "chartId": chart, "id": "bench-" + chart, "options": {}},
+                  {"action": "set_series_data", "chartId": chart, "id": "bench-" + chart,
+                   "data": [dict(zip(("time", "open", "high", "low", "close"), (start + 60 * k, *bar)))
+                            for k, bar in enumerate(bars)]}]
+        if with_drawings:
+            lines += drawings(chart, start, bars)
+    return b"".join(compact(line).encode() + b"\n" for line in lines)
+
+
+def drawings(chart, start, bars):
+    """Case k's drawings on one chart, spread evenly over its last DRAWN_BARS bars."""
+    first = SCROLL_BARS - DRAWN_BARS
+    at = lambda k, count, span: first + k * (DRAWN_BARS - span) // count  # noqa: E731
+    time_of = lambda bar: start + 60 * bar  # noqa: E731
+    out = []
+    for k in range(CHART_BOXES):
+        bar = at(k, CHART_BOXES, 12)
+        _, high, low, _ = bars[bar]
+        out.append({"action": "create_box", "chartId": chart, "id": "%s-box-%d" % (chart, k), "data": {
+            "start_time": time_of(bar), "end_time": time_of(bar + 12), "top_price": high + 1, "bottom_price": low - 1,
+            "color": "rgba(41, 98, 255, 0.15)", "border_color": "#2962ff", "text": "Zone %d" % k if k % 5 == 0 else ""}})
+    for k in range(CHART_POSITIONS):
+        bar = at(k, CHART_POSITIONS, 15)
+        entry = bars[bar][3]
+        long = k % 2 == 0
+        out.append({"action": "create_position", "chartId": chart, "id": "%s-pos-%d" % (chart, k), "data": {
+            "type": "long" if long else "short", "entry_price": entry, "tp_price": entry + (3 if long else -3),
+            "sl_price": entry - (1.5 if long else -1.5), "start_time": time_of(bar), "end_time": time_of(bar + 15),
+            "quantity": 2}})
+    for k in range(CHART_LINE_TOOLS):
+        bar = at(k, CHART_LINE_TOOLS, 20)
+        kind = ("trendline", "ray", "fib")[k % 3]
+        tool = {"type": kind, "start_time": time_of(bar), "start_price": bars[bar][1],
+                "end_time": time_of(bar + 20), "end_price": bars[bar + 20][2]}
+        if kind != "fib":
+            tool["text"] = "Line %d" % k
+        out.append({"action": "create_line_tool", "chartId": chart, "id": "%s-line-%d" % (chart, k), "data": tool})
+    return out
+
+
+def scroll_chunks(n, start):
+    """N frames of scrolling: each pans across the drawn bars and zooms between 100 and 300 bars in view."""
+    chunks = []
+    for k in range(n):
+        right = SCROLL_BARS - 1 - DRAWN_BARS / 2 + (DRAWN_BARS / 2 - 20) * math.sin(k / 120)
+        shown = 200 + 100 * math.sin(k / 45)
+        data = {"from": start + 60 * int(right - shown), "to": start + 60 * int(right)}
+        chunks.append(b"".join(compact({"action": "set_visible_range", "chartId": chart, "data": data}).encode() + b"\n"
+                               for chart in SCROLL_CHARTS))
+    return chunks
+
+
 def candle_values(k):
     """The candle of case c's k-th bar, as numbers (rounded as case c's text writes them)."""
     o = round(100.0 + (k % 50) * 0.1, 2)
@@ -279,6 +353,8 @@ def prepare(case, n):
         return marked_setup, [bulk_markers_line(n, start, MARKED_BARS)], 1
     if case == "ip":
         return marked_setup, [load_line(candles(n))], 1
+    if case in ("k", "kp"):
+        return scroll_setup(case == "k", start), scroll_chunks(n, start), n * len(SCROLL_CHARTS)
     if case == "c":
         return SERIES_SETUP, [load_line(candles(n))], 1
     if case == "e":
@@ -377,7 +453,9 @@ def run_case(case, n, binary, display, timeout, verbose, fps_seconds, settle):
             app.wait_idle(timeout)
         time.sleep(settle)  # let start-up painting and loading finish before the clock starts
         if case in STREAMING_CASES and fps_seconds > 0 and os.access(FRAME_COUNTER, os.X_OK):
-            counter = FrameCounter(app.process.pid, display, fps_seconds)
+            # The scroll cases count over the whole scroll but its last half second.
+            seconds = max(fps_seconds, n * SCROLL_FRAME_S - 0.5) if case in ("k", "kp") else fps_seconds
+            counter = FrameCounter(app.process.pid, display, seconds)
         cpu0 = subject.cpu()
         load0 = os.getloadavg()[0]
         t0 = time.monotonic()
@@ -387,8 +465,8 @@ def run_case(case, n, binary, display, timeout, verbose, fps_seconds, settle):
             through_client(app, case, work)
         else:
             for k, w in enumerate(work):
-                if case == "d":
-                    time.sleep(max(0.0, t0 + k * PACED_SLICE_S - time.monotonic()))
+                if case in PACING:
+                    time.sleep(max(0.0, t0 + k * PACING[case] - time.monotonic()))
                 app.send_raw(w)
         app.flush(timeout)
         t_written = time.monotonic()
@@ -406,7 +484,7 @@ def run_case(case, n, binary, display, timeout, verbose, fps_seconds, settle):
               "lumora_kb": hwm, "web_kb": web_hwm, "js_errors": len(subject.js_errors),
               "cpu": tuple(b - a for a, b in zip(cpu0, cpu1)), "load": load0, "fps": fps,
               "fps_note": None if not counter or fps is not None else
-              "stream shorter than the %g s frame count" % fps_seconds}
+              "stream shorter than the %g s frame count" % counter.seconds}
     if counter is None and case in STREAMING_CASES:
         result["fps_note"] = "frame rate not measured (%s missing or --fps-seconds 0)" % os.path.relpath(FRAME_COUNTER, ROOT)
     if t1 is None:
@@ -434,6 +512,8 @@ TITLES = {
     "i": "add_markers_bulk in one line",
     "ip": "plain i: set_series_data in one line",
     "j": "as b, with 1,000 markers, segmented line",
+    "k": "scroll 4 charts with 800 drawings",
+    "kp": "plain k: the same scroll, no drawings",
 }
 SINGLE_LINE_CASES = ("c", "e", "f", "i", "ip")
 RAW_TWIN = {"e": "c", "f": "c", "g": "b"}
@@ -587,7 +667,8 @@ def main(argv=None):
     p.add_argument("--settle", type=float, default=1.0,
                    help="seconds to wait after start-up and set-up before the clock starts")
     p.add_argument("--fps-seconds", type=float, default=2.0,
-                   help="cases b, d, g and j: count the window's paints over this many seconds from the first byte")
+                   help="cases b, d, g and j: count the window's paints over this many seconds from the first byte "
+                        "(k and kp: at least this long)")
     p.add_argument("--verbose", action="store_true", help="let lumora's stderr through")
     args = p.parse_args(argv)
     if not os.access(args.lumora, os.X_OK):
