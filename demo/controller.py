@@ -3,7 +3,8 @@
 
 Starts Lumora through the client library (python/lumora), fills a 2x2 grid with four
 random-walk markets (candles, volume, an SMA overlay and an RSI pane, a watermark,
-synchronised charts) and then streams live ticks. Everything Lumora writes is logged
+synchronised charts, the drawings of annotations.py and drawings.py) and then streams
+live ticks. Everything Lumora writes is logged
 to this program's stderr. Parameter changes made in the legend's settings dialog come
 back as `update_indicator` and are answered with freshly computed series; a removed
 indicator is no longer streamed. Without a display it runs on a private Xvfb, as a
@@ -30,6 +31,7 @@ for path in (HERE, os.path.join(ROOT, "python")):
 
 import lumora  # noqa: E402
 from annotations import SignalMarks, TrendOverlay  # noqa: E402
+from drawings import SessionBox, SwingRetracement, SwingTrendLine, TradePlan  # noqa: E402
 from indicators import Rsi, Sma  # noqa: E402
 from market import Market  # noqa: E402
 
@@ -54,6 +56,7 @@ VOLUME_MARGINS_ABOVE_PANE = {"top": 0.62, "bottom": 0.22}
 VOLUME_MARGINS_ALONE = {"top": 0.8, "bottom": 0.0}
 VISIBLE_BARS = 180  # a full load fits thousands of bars into view; show the recent ones readably
 TREND_CHART = "chart-0"  # the chart that also shows the strategy's trend stop and channel
+FIB_CHART = "chart-1"  # the chart that also shows a Fibonacci retracement over the swing in view
 
 _log_lock = threading.Lock()
 
@@ -182,9 +185,12 @@ class ChartFeed:
         self.market = Market(symbol, price, seed=seed)
         self.market.generate_history(bars, now)
         self.indicators = {ind.id: ind for ind in (Indicator(chart_id, "sma"), Indicator(chart_id, "rsi"))}
-        self.annotations = [SignalMarks(chart_id, self.price_id)]
+        self.annotations = [SignalMarks(chart_id, self.price_id), SessionBox(chart_id), TradePlan(chart_id),
+                            SwingTrendLine(chart_id)]
         if chart_id == TREND_CHART:
             self.annotations.append(TrendOverlay(chart_id))
+        if chart_id == FIB_CHART:
+            self.annotations.append(SwingRetracement(chart_id, VISIBLE_BARS))
 
     def _cmd(self, action, **fields):
         return dict(action=action, chartId=self.chart_id, **fields)
