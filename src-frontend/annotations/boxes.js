@@ -61,8 +61,8 @@ export const BoxManager = {
   ...overlayScheme({ className: 'box-layer', first: false }),
   _boxes: new Map(), // box id -> { id, chartId, data, element, placed }, in creation order
 
-  _records() {
-    return this._boxes.values();
+  _recordMap() {
+    return this._boxes;
   },
 
   _place(record, view) {
@@ -116,15 +116,7 @@ export const BoxManager = {
   },
 
   removeBox(id) {
-    const record = this._boxes.get(id);
-    if (!record) return;
-    record.element.remove();
-    this._boxes.delete(id);
-  },
-
-  removeAll() {
-    for (const record of this._boxes.values()) record.element.remove();
-    this._boxes.clear();
+    this._forget(id);
   },
 };
 

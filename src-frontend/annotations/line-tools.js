@@ -100,8 +100,8 @@ export const LineToolManager = {
   drawSvgLine,
   drawTextLabel,
 
-  _records() {
-    return this._tools.values();
+  _recordMap() {
+    return this._tools;
   },
 
   _place(record, view) {
@@ -136,15 +136,7 @@ export const LineToolManager = {
   },
 
   remove(id) {
-    const record = this._tools.get(id);
-    if (!record) return;
-    record.element.remove();
-    this._tools.delete(id);
-  },
-
-  removeAll() {
-    for (const record of this._tools.values()) record.element.remove();
-    this._tools.clear();
+    this._forget(id);
   },
 };
 

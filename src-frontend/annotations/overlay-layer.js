@@ -1,6 +1,6 @@
 // The scheme the three drawing-tool managers share: one transparent layer per chart
-// cell and manager, and position refreshes coalesced into one animation frame that
-// places only the objects of the charts that asked.
+// cell and manager, position refreshes coalesced into one animation frame that places
+// only the objects of the charts that asked, and the removal of objects.
 import { charts } from '../core/registries.js';
 import { ChartView } from './chart-view.js';
 
@@ -13,8 +13,9 @@ function makeLayer({ svg, className }) {
   return layer;
 }
 
-// A manager is built as { ...overlayScheme(layer), ... } and supplies `_records()`
-// (its records, in creation order) and `_place(record, view)`.
+// A manager is built as { ...overlayScheme(layer), ... } and supplies `_recordMap()`
+// (its map from id to record, in creation order; a record holds its `chartId` and its
+// root `element`) and `_place(record, view)`.
 // `layer`: { svg, className, first } — `first` inserts the layer as the cell's first
 // child, otherwise it becomes the last.
 export function overlayScheme(layer) {
@@ -68,7 +69,7 @@ export function overlayScheme(layer) {
       const everything = this._dirtyCharts.size === 0;
       const views = new Map(); // one reading of each chart's scales per frame
       try {
-        for (const record of this._records()) {
+        for (const record of this._recordMap().values()) {
           if (!everything && !this._dirtyCharts.has(record.chartId)) continue;
           let view = views.get(record.chartId);
           if (!view) views.set(record.chartId, view = this._view(record.chartId));
@@ -82,6 +83,23 @@ export function overlayScheme(layer) {
 
     _view(chartId) {
       return new ChartView(chartId, this._layerWidths.get(chartId) ?? 0);
+    },
+
+    // Takes an object's element out of its layer and forgets it; an id that names
+    // nothing is ignored.
+    _forget(id) {
+      const records = this._recordMap();
+      const record = records.get(id);
+      if (!record) return;
+      record.element.remove();
+      records.delete(id);
+    },
+
+    // Removes every object of every chart.
+    removeAll() {
+      const records = this._recordMap();
+      for (const record of records.values()) record.element.remove();
+      records.clear();
     },
   };
 }

@@ -88,8 +88,8 @@ export const PositionToolManager = {
   ...overlayScheme({ className: 'position-layer', first: true }),
   _positions: new Map(), // tool id -> record, in creation order
 
-  _records() {
-    return this._positions.values();
+  _recordMap() {
+    return this._positions;
   },
 
   _place(record, view) {
@@ -142,15 +142,7 @@ export const PositionToolManager = {
   },
 
   remove(id) {
-    const record = this._positions.get(id);
-    if (!record) return;
-    record.element.remove();
-    this._positions.delete(id);
-  },
-
-  removeAll() {
-    for (const record of this._positions.values()) record.element.remove();
-    this._positions.clear();
+    this._forget(id);
   },
 };
 

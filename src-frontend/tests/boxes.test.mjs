@@ -1,17 +1,12 @@
 import { before, after, beforeEach, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { openPage } from './harness/page.mjs';
-import { at, between, withCandles, scales, showBars, placement, assertNear } from './overlay-fixture.mjs';
+import { at, between, withCandles, scales, showBars, placement, assertNear, loadCandlesInView } from './overlay-fixture.mjs';
 
 let page;
 before(async () => { page = await openPage(); });
 after(() => page.close());
-beforeEach(async () => {
-  await page.load();
-  await page.send(...withCandles());
-  // Bars 0 to 9 lie left of the view, 41 to 49 right of it.
-  await showBars(page, 'chart-0', 10, 40);
-});
+beforeEach(() => loadCandlesInView(page));
 
 const box = (id, data, chartId = 'chart-0') => ({ action: 'create_box', chartId, id, data });
 

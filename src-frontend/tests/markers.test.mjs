@@ -156,22 +156,7 @@ test('a screenshot asked for in the same pass as marker commands shows the marke
     { action: 'take_screenshot' },
   );
   const [shot] = await page.invokes('emit_to_backend');
-  const magenta = await page.run(async (url) => {
-    const image = new Image();
-    image.src = url;
-    await image.decode();
-    const canvas = document.createElement('canvas');
-    canvas.width = image.width;
-    canvas.height = image.height;
-    const context = canvas.getContext('2d');
-    context.drawImage(image, 0, 0);
-    const pixels = context.getImageData(0, 0, canvas.width, canvas.height).data;
-    let count = 0;
-    for (let at = 0; at < pixels.length; at += 4) {
-      if (pixels[at] === 255 && pixels[at + 1] === 0 && pixels[at + 2] === 255) count++;
-    }
-    return count;
-  }, shot.args.data.base64);
+  const magenta = await page.countPixels(shot.args.data.base64, [255, 0, 255]);
   assert.ok(magenta >= 16, `${magenta} marker pixels`);
 });
 

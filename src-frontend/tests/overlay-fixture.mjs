@@ -48,6 +48,14 @@ export async function showBars(page, chartId, from, to) {
   }), chartId, { from, to });
 }
 
+// A fresh page with the candles on chart-0 and bars 10 to 40 in view: bars 0 to 9 lie
+// left of the view, 41 to 49 right of it.
+export async function loadCandlesInView(page) {
+  await page.load();
+  await page.send(...withCandles());
+  await showBars(page, 'chart-0', 10, 40);
+}
+
 // Inline geometry of an element: display and left, top, width, height in pixels.
 export async function placement(page, elementId) {
   return page.run((id) => {

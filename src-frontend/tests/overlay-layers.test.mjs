@@ -120,22 +120,9 @@ test('screenshots hold the chart only, not the drawings laid over it', async () 
   await page.send(...withCandles(), { action: 'create_box', id: 'cover', data: {
     start_time: at(0), end_time: at(49), top_price: 160, bottom_price: 90, color: '#ff00ff',
   } }, { action: 'take_screenshot' });
-  const magenta = await page.run(async () => {
-    const { base64 } = window.__invokes.find((call) => call.args?.action === 'screenshot').args.data;
-    const image = new Image();
-    image.src = base64;
-    await image.decode();
-    const canvas = document.createElement('canvas');
-    canvas.width = image.width;
-    canvas.height = image.height;
-    const context = canvas.getContext('2d');
-    context.drawImage(image, 0, 0);
-    const { data } = context.getImageData(0, 0, image.width, image.height);
-    let count = 0;
-    for (let i = 0; i < data.length; i += 4) if (data[i] > 200 && data[i + 1] < 60 && data[i + 2] > 200) count++;
-    return { count, onScreen: getComputedStyle(document.getElementById('box-cover')).display };
-  });
-  assert.deepEqual(magenta, { count: 0, onScreen: 'block' });
+  const shot = (await page.invokes('emit_to_backend')).find((call) => call.args.action === 'screenshot');
+  assert.equal(await page.countPixels(shot.args.data.base64, [255, 0, 255], 55), 0);
+  assert.equal(await page.run(() => getComputedStyle(document.getElementById('box-cover')).display), 'block');
 });
 
 test('drawings wholly beside the view are hidden until it comes back; moving keeps their elements', async () => {

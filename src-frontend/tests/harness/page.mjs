@@ -16,7 +16,8 @@
 // page.run(fn, ...args) runs fn in the page and returns its (JSON-able) result; an async
 // fn is awaited. page.send(...) delivers `command` events through lumoraHost.deliver and
 // waits until the command queue is idle; page.deliver(...) only delivers. page.invokes()
-// gives the recorded host calls, page.consoleLines(level) the page's console output.
+// gives the recorded host calls, page.consoleLines(level) the page's console output,
+// page.countPixels(dataUrl, [r, g, b]) the pixels of an image in one colour.
 // page.load('?reject=frontend_ready') refuses that host call; page.navigate('?bridge=0')
 // opens the page without any bridge (and does not wait for the bootstrap).
 // Run everything with `npm run test:page`.
@@ -143,6 +144,28 @@ export async function openPage() {
     async consoleLines(level) {
       const lines = await page.run(() => window.__console);
       return lines.filter((line) => level === undefined || line.level === level).map((line) => line.text);
+    },
+
+    // How many pixels of a PNG data URL (decoded by the page) lie within `tolerance` of
+    // the colour [r, g, b] in every channel.
+    async countPixels(url, colour, tolerance = 0) {
+      return page.run(async (source, [r, g, b], within) => {
+        const image = new Image();
+        image.src = source;
+        await image.decode();
+        const canvas = document.createElement('canvas');
+        canvas.width = image.width;
+        canvas.height = image.height;
+        const context = canvas.getContext('2d');
+        context.drawImage(image, 0, 0);
+        const pixels = context.getImageData(0, 0, canvas.width, canvas.height).data;
+        const near = (value, wanted) => Math.abs(value - wanted) <= within;
+        let count = 0;
+        for (let at = 0; at < pixels.length; at += 4) {
+          if (near(pixels[at], r) && near(pixels[at + 1], g) && near(pixels[at + 2], b)) count++;
+        }
+        return count;
+      }, url, colour, tolerance);
     },
 
     async screenshot(path) {
