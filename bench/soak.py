@@ -15,18 +15,17 @@ Writes the table to bench/results/soak.txt (--out to change, --out - for none).
 
 import argparse
 import datetime
-import json
 import os
-import platform
-import subprocess
 import sys
 import time
 from pathlib import Path
 
 REPO = Path(__file__).resolve().parents[1]
-sys.path.insert(0, str(REPO / "python"))
 
-import lumora  # noqa: E402  (the client library of this checkout)
+# The throughput benchmark's helpers; importing it also puts this checkout's client library
+# on the path.
+from throughput import compact, descendants, machine, process_name, read_status_kb  # noqa: E402
+import lumora  # noqa: E402
 
 CHARTS = 4
 UPDATES_PER_SECOND = 200
@@ -39,9 +38,6 @@ SMA_LENGTH = 20
 BAR_SECONDS = 60
 LAYOUTS = ["single", "2x1", "1x2", "1p2", "2x2"]
 
-
-def compact(obj):
-    return json.dumps(obj, separators=(",", ":"))
 
 
 class Market:
@@ -108,33 +104,12 @@ class Market:
 
 
 def resident_mb(pid):
-    try:
-        with open(f"/proc/{pid}/status") as status:
-            for line in status:
-                if line.startswith("VmRSS:"):
-                    return int(line.split()[1]) / 1024
-    except OSError:
-        pass
-    return None
+    kb = read_status_kb(pid, "VmRSS")
+    return None if kb is None else kb / 1024
 
 
 def web_processes(pid):
-    """Descendants of `pid` that are WebKit's web processes (their names are cut to 15 characters)."""
-    found, pending = [], [pid]
-    while pending:
-        parent = pending.pop()
-        try:
-            children = Path(f"/proc/{parent}/task/{parent}/children").read_text().split()
-        except OSError:
-            continue
-        for child in map(int, children):
-            pending.append(child)
-            try:
-                if "WebProces" in Path(f"/proc/{child}/comm").read_text():
-                    found.append(child)
-            except OSError:
-                pass
-    return found
+    return [p for p in descendants(pid) if "WebProcess" in process_name(p)]
 
 
 def soak(minutes, display):
@@ -192,8 +167,7 @@ def soak(minutes, display):
 
 def report(samples, ticks, minutes, out):
     lines = [f"Lumora soak, {datetime.datetime.now():%Y-%m-%d %H:%M}, {minutes:g} minutes",
-             f"{platform.processor() or platform.machine()}, {os.cpu_count()} cores, load average at the end "
-             f"{os.getloadavg()[0]:.1f}, commit {commit()}", "",
+             machine(), f"load average at the end {os.getloadavg()[0]:.1f}", "",
              f"{'time s':>7} {'host MB':>8} {'web MB':>7} {'probe s':>8}", "-" * 34]
     for at, host, web, latency in samples:
         lines.append(f"{at:>7.0f} {host or 0:>8.0f} {web or 0:>7.0f} {latency:>8.3f}")
@@ -213,13 +187,6 @@ def report(samples, ticks, minutes, out):
     if out != "-":
         Path(out).write_text(text)
 
-
-def commit():
-    try:
-        return subprocess.run(["git", "rev-parse", "--short", "HEAD"], cwd=REPO, capture_output=True, text=True,
-                              check=True).stdout.strip()
-    except (OSError, subprocess.CalledProcessError):
-        return "unknown"
 
 
 def main():
