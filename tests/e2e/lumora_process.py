@@ -123,6 +123,18 @@ class Window:
             self.x.run("convert", str(path), "-depth", "8", "-type", "TrueColor", f"PNG24:{path}")
             return png.decode(path.read_bytes())
 
+    def settled_pixels(self, before=None, timeout=20):
+        """The rows of the window once it has settled: the page paints in the frames after
+        a command or an input, so captures are taken until two in a row are the same (and
+        differ from the rows `before`, when given). At the timeout, the last capture."""
+        deadline = time.monotonic() + timeout
+        previous = None
+        while True:
+            _, _, rows = self.pixels()
+            if (rows == previous and rows != before) or time.monotonic() > deadline:
+                return rows
+            previous = rows
+
 
 def wait_until(condition, failure, timeout=10):
     deadline = time.monotonic() + timeout

@@ -1,7 +1,6 @@
 """Boxes, position tools and trend lines in the real window: where the X screen shows
 them, and that they move with the candles when the user zooms and drags the chart."""
 
-import time
 import unittest
 
 import lumora
@@ -16,7 +15,6 @@ MARK_HIGH, MARK_LOW = 130.0, 70.0
 CYAN, GREY, YELLOW = (0, 255, 255), "#808080", (255, 255, 0)
 TP_TAG, SL_TAG = (76, 175, 80), (244, 67, 54)
 TOLERANCE = 2.5  # pixels: rounding of the toolkit's bars and of the page's layout
-SETTLE_TIMEOUT = 20
 
 
 def setUpModule():
@@ -95,17 +93,6 @@ class OverlaysFollowTheChartTest(unittest.TestCase):
     def tearDownClass(cls):
         cls.app.terminate()
 
-    def settled_pixels(self, before=None):
-        """The window once two captures in a row agree (and differ from `before`)."""
-        deadline = time.monotonic() + SETTLE_TIMEOUT
-        previous = None
-        while time.monotonic() < deadline:
-            _, _, rows = self.window.pixels()
-            if rows == previous and rows != before:
-                return rows
-            previous = rows
-        raise AssertionError("the window did not settle")
-
     def measure(self, rows):
         scales = Scales(rows)
         box = where(rows, is_box)
@@ -148,7 +135,7 @@ class OverlaysFollowTheChartTest(unittest.TestCase):
     def test_drawings_sit_on_their_bars_and_follow_zoom_and_drag(self):
         window = self.window.id()
         x.run("xdotool", "mousemove", "--window", window, "400", "12")  # off the chart: no crosshair
-        rows = self.settled_pixels()
+        rows = self.window.settled_pixels()
         scales, drawn = self.measure(rows)
         self.assert_in_place(scales, drawn)
 
@@ -160,7 +147,7 @@ class OverlaysFollowTheChartTest(unittest.TestCase):
               *[step for dx in (25, 50, 75, 100) for step in
                 ("sleep", "0.05", "mousemove", "--window", window, str(700 - dx), "450")],
               "sleep", "0.1", "mouseup", "1", "sleep", "0.1", "mousemove", "--window", window, "400", "12")
-        moved_rows = self.settled_pixels(before=rows)
+        moved_rows = self.window.settled_pixels(before=rows)
         moved_scales, moved = self.measure(moved_rows)
         self.assertGreater(abs(moved_scales.x_first - scales.x_first), 10, "the candles moved")
         self.assertNotAlmostEqual(moved_scales.x_second - moved_scales.x_first, scales.x_second - scales.x_first,

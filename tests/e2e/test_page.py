@@ -56,10 +56,6 @@ class PageTest(unittest.TestCase):
             if action is None or record.action == action:
                 found.append(record)
 
-    def window_pixels(self):
-        time.sleep(0.6)  # the charts paint in the next frames
-        return Window(x, self.app.process.pid).pixels()
-
     def test_layout_and_notification_reach_the_window(self):
         colours = ["#ff2020", "#20ff20", "#4040ff", "#ffff20"]
         self.app.layout("2x2")
@@ -67,7 +63,8 @@ class PageTest(unittest.TestCase):
             candle_series(self.app.chart(n), f"s{n}", up=colour).set(candles(20, rising_first=True)[:10])
         self.app.notify("E2E notice", "error", duration=10000)
         self.app.wait_idle()
-        width, height, rows = self.window_pixels()
+        rows = Window(x, self.app.process.pid).settled_pixels()
+        width, height = len(rows[0]), len(rows)
         quadrants = [(0, 0), (1, 0), (0, 1), (1, 1)]  # chart-0 top left ... chart-3 bottom right
         for colour, (qx, qy) in zip(colours, quadrants):
             part = [row[qx * width // 2:(qx + 1) * width // 2] for row in rows[qy * height // 2:(qy + 1) * height // 2]]
