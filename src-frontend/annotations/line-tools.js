@@ -95,7 +95,9 @@ function drawParts(record, parts) {
 
 export const LineToolManager = {
   ...overlayScheme({ svg: true, className: 'line-tool-layer', first: true }),
-  _tools: new Map(), // tool id -> { id, chartId, data, element }, in creation order
+  // tool id -> { id, chartId, data, element, look, place }, in creation order; look and
+  // place describe the shapes last drawn (see drawParts)
+  _tools: new Map(),
 
   drawSvgLine,
   drawTextLabel,

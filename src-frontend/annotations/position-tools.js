@@ -20,7 +20,7 @@ function checkFields(id, data) {
   }
   const { quantity } = data;
   if (present(quantity) && !(typeof quantity === 'number' && Number.isFinite(quantity) && quantity >= 0)) {
-    throw new Error(`position tool ${id}: quantity is not a positive number (${JSON.stringify(quantity)})`);
+    throw new Error(`position tool ${id}: quantity is negative or not a number (${JSON.stringify(quantity)})`);
   }
 }
 

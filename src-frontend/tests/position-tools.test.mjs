@@ -124,7 +124,7 @@ test('prices that are missing or no number are refused, naming the field; a reus
   assert.match(errors[0], /^Error executing create_position on chart-0:.*entry_price is missing/);
   assert.match(errors[1], /tp_price is not a number \("130"\)/);
   assert.match(errors[2], /sl_price is missing/);
-  assert.match(errors[3], /quantity is not a positive number \(-1\)/);
+  assert.match(errors[3], /quantity is negative or not a number \(-1\)/);
   assert.match(errors[4], /^Error executing update_position on chart-0:.*sl_price is not a number \("low"\)/);
   assert.deepEqual(await page.run(() => [...document.querySelectorAll('.position-tool')].map((element) => element.id)), ['pos-ok']);
   const shown = await page.run(card, 'ok');
