@@ -411,6 +411,7 @@ def summary(runs):
     costs = [r["client_s"] for r in runs if r.get("client_s") is not None]
     if costs:
         best["client_s"], best["client_median_s"], best["client_runs"] = min(costs), statistics.median(costs), costs
+    best["fps_runs"] = [r.get("fps") for r in runs]  # in round order, for paired ratios
     return best
 
 
@@ -611,6 +612,13 @@ def verdicts(results):
         if r.get("fps") and plain.get("fps"):
             out.append("  %-6s %s N=%d: frames/s annotated / plain %.2f (%.1f / %.1f)" % (
                 "ratio", r["case"], r["n"], r["fps"] / plain["fps"], r["fps"], plain["fps"]))
+        # The rounds interleave the cases: a round's two runs shared the machine's load.
+        paired = [(a, p) for a, p in zip(r.get("fps_runs", []), plain.get("fps_runs", [])) if a and p]
+        if len(paired) > 1:
+            ratios = [a / p for a, p in paired]
+            out.append("  %-6s %s N=%d: frames/s annotated / plain per round %s; best %.2f, median %.2f" % (
+                "ratio", r["case"], r["n"], ", ".join("%.1f / %.1f" % pair for pair in paired), max(ratios),
+                statistics.median(ratios)))
     a = sorted((r for r in done if r["case"] == "a" and r["lumora_kb"] and r["web_kb"]), key=lambda r: r["n"])
     if len(a) >= 2 and a[-1]["n"] > a[0]["n"]:
         small, big = a[0], a[-1]
