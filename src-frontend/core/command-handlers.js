@@ -20,6 +20,9 @@ import {
   register_indicator_metadata, update_indicator, remove_indicator, open_indicator_settings,
 } from '../indicators/registry.js';
 import { set_legend_visibility } from '../indicators/legend.js';
+import { update_positions, update_history } from '../chrome/positions-panel.js';
+import { set_trading_visibility } from '../chrome/trading-visibility.js';
+import { update_trend, set_trend_info_visibility } from '../chrome/trend-panel.js';
 
 export const CommandHandlers = {
   set_layout, show_notification, hide_loading,
@@ -31,5 +34,7 @@ export const CommandHandlers = {
   set_sync,
   register_indicator_metadata, update_indicator, remove_indicator, open_indicator_settings,
   set_legend_visibility,
+  update_positions, update_history, set_trading_visibility,
+  update_trend, set_trend_info_visibility,
   ensurePaneLayout,
 };
