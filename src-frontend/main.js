@@ -21,6 +21,11 @@ import {
 } from './chrome/positions-panel.js';
 import { toggleTrendInfo } from './chrome/trend-panel.js';
 import { showIndicatorSettings, closeModal } from './indicators/settings-dialog.js';
+import { MarkerManager } from './annotations/marker-manager.js';
+import { PriceLineManager } from './annotations/price-lines.js';
+import { SegmentedLinePrimitive } from './annotations/segmented-line.js';
+import { SegmentedBandPrimitive } from './annotations/segmented-band.js';
+import { BandSeriesPrimitive } from './annotations/band-series.js';
 
 // Global names that read and write the state of the module that owns them.
 const MUTABLE_GLOBALS = [
@@ -34,6 +39,7 @@ function publish() {
     CommandQueue, CommandHandlers, handleCommand,
     initCharts, createLayout, changeLayout, scrollToRealTime,
     SyncManager,
+    MarkerManager, PriceLineManager, SegmentedLinePrimitive, SegmentedBandPrimitive, BandSeriesPrimitive,
     addLegendItem, toggleLegend, toggleSeriesVisibility, toggleIndicatorVisibility,
     showNotification, hideLoader,
     showIndicatorSettings, closeModal,

@@ -23,6 +23,12 @@ import { set_legend_visibility } from '../indicators/legend.js';
 import { update_positions, update_history } from '../chrome/positions-panel.js';
 import { set_trading_visibility } from '../chrome/trading-visibility.js';
 import { update_trend, set_trend_info_visibility } from '../chrome/trend-panel.js';
+import {
+  add_marker, add_markers_bulk, remove_marker, update_marker, remove_all_markers,
+} from '../annotations/marker-commands.js';
+import { create_price_line, update_price_line, remove_price_line } from '../annotations/price-lines.js';
+import { create_segmented_line, create_segmented_band } from '../annotations/segmented-commands.js';
+import { echo } from './host.js';
 
 export const CommandHandlers = {
   set_layout, show_notification, hide_loading,
@@ -32,9 +38,13 @@ export const CommandHandlers = {
   configure_chart, configure_price_scale, fit_content, set_visible_range, set_crosshair_mode,
   set_timezone, set_tooltip, set_watermark, take_screenshot,
   set_sync,
+  add_marker, add_markers_bulk, remove_marker, update_marker, remove_all_markers,
+  create_price_line, update_price_line, remove_price_line,
+  create_segmented_line, create_segmented_band,
   register_indicator_metadata, update_indicator, remove_indicator, open_indicator_settings,
   set_legend_visibility,
   update_positions, update_history, set_trading_visibility,
   update_trend, set_trend_info_visibility,
+  echo,
   ensurePaneLayout,
 };

@@ -4,6 +4,7 @@ import { seriesIdOf } from './series-id.js';
 import { ensurePaneLayout } from '../indicators/panes.js';
 import { addLegendItem } from '../indicators/legend.js';
 import { upcomingCommand } from './queued-commands.js';
+import { relayToSegmentedLine } from '../annotations/segmented-commands.js';
 
 // Loads this small are usually corrections, so the user's view is left alone.
 const FIT_AFTER_POINTS = 5;
@@ -58,11 +59,11 @@ export function set_series_data(chart, cmd) {
     return;
   }
   applyLegendNaming(cmd, seriesId);
-  // A segmented-line drawing attached to the series receives the raw data here once it exists.
 
   const data = cmd.data ?? [];
   // A text or an object is not a list of points; iterating it would clear the series.
   if (!Array.isArray(data)) throw new TypeError(`set_series_data: data of ${seriesId} is not a list`);
+  relayToSegmentedLine(series, data);
   series.setData(toSeriesPoints(data));
   if (String(series.options().priceScaleId).startsWith('pane_')) ensurePaneLayout(chart);
   if (data.length > FIT_AFTER_POINTS) chart.timeScale().fitContent();

@@ -2,6 +2,7 @@
 import { charts, seriesMap, chartSeriesMap, state } from './registries.js';
 import { emitToBackend } from './host.js';
 import { formatTimeLabel, formatTickMark } from './time-format.js';
+import { MarkerManager } from '../annotations/marker-manager.js';
 
 const DEFAULT_MARGINS = { top: 0.1, bottom: 0.1 };
 const DEFAULT_SCALE_ID = 'right';
@@ -125,6 +126,7 @@ export function set_watermark(chart, cmd) {
 
 export function take_screenshot(chart, cmd, chartId) {
   if (!chart) return;
+  MarkerManager.drawPending();
   const base64 = chart.takeScreenshot().toDataURL('image/png');
   const filename = cmd.filename || `chart_${chartId}_${Date.now()}.png`;
   emitToBackend('screenshot', { base64, chartId, filename });
