@@ -55,7 +55,11 @@ class Lumora:
         self._tokens = itertools.count(1)
         self._charts = [Chart(self, chart_id) for chart_id in CHART_IDS]
         if wait_ready:
-            self.wait_ready(ready_timeout)
+            try:
+                self.wait_ready(ready_timeout)
+            except BaseException:  # an interrupt while waiting must not leave the window behind
+                self.terminate()
+                raise
 
     # --- life of the process --------------------------------------------------------------
     def wait_ready(self, timeout=30.0):

@@ -5,9 +5,11 @@ A point is a dict of the toolkit's point fields, a tuple of them in a fixed orde
 date objects are converted (naive ones count as UTC). A NaN value becomes null: the
 page drops such points from lines and areas. An infinite value is refused.
 
-json.dumps spends most of its time walking dicts and keys; for points whose fields are
-all known numeric ones, one %-format per point does the same work in about half the
-time, and a scan of the finished text finds the NaN, None and infinite values.
+Lists of dicts go through json's C encoder, the fastest way to write them; a scan of
+the text finds the NaN and infinite values it lets through. Tuples and DataFrame rows
+of numbers are written with one %-format per point (json would write them as arrays),
+and a scan of the text finds NaN, None and infinite values. Writing each number's
+shortest decimal form is most of the cost either way.
 """
 
 import datetime
@@ -21,6 +23,7 @@ NUMERIC_FIELDS = frozenset(("time", "open", "high", "low", "close", "value", "vo
 _NUMBER_TYPES = frozenset((int, float))
 _NUMBER_OR_NONE_TYPES = frozenset((int, float, type(None)))
 _COMPACT = json.JSONEncoder(separators=(",", ":"), allow_nan=False, check_circular=False).encode
+_LENIENT = json.JSONEncoder(separators=(",", ":"), check_circular=False).encode
 _formats = {}  # field names -> "%"-format of one point
 
 
@@ -52,15 +55,13 @@ def points_json(points, tuple_fields, frame_fields=None):
         return "[]"
     first = points[0]
     if isinstance(first, dict):
-        keys = tuple(first)
         try:
-            rows = list(map(operator.itemgetter(*keys), points)) if len(keys) > 1 else None
-        except (KeyError, TypeError):
-            rows = None
-        if rows is not None and set(map(len, points)) == {len(keys)}:
-            text = _rows_json(rows, keys)
-            if text is not None:
-                return text
+            text = _LENIENT(points)
+        except (TypeError, ValueError):  # datetimes, numbers of array libraries, ...
+            text = None
+        # Written by the C encoder as NaN or Infinity, which JSON does not know.
+        if text is not None and "NaN" not in text and "Infinity" not in text:
+            return text
         return _COMPACT([_clean_point(point) for point in points])
     if isinstance(first, (tuple, list)):
         lengths = set(map(len, points))

@@ -6,6 +6,8 @@ import { charts } from './registries.js';
 import { CHART_IDS } from './cells.js';
 import { setLoadingText } from '../chrome/loader.js';
 import { queuedCommands, setRunningIndex } from './queued-commands.js';
+import { commandError, commandWarning } from './page-log.js';
+import { MAX_COMMAND_DEPTH, nestedDeeperThan } from './nesting.js';
 
 const DEFAULT_CHART_ID = 'chart-0';
 // These act on the page, not on a chart, so they never wait for one.
@@ -26,6 +28,7 @@ function processCommandSync(command) {
   const handler = handlerFor(action);
   if (!handler) {
     console.warn('Unknown command action:', action);
+    commandWarning(command, 'unknown command action', { console: false });
     return true;
   }
   try {
@@ -35,11 +38,13 @@ function processCommandSync(command) {
       // still appear; any other id would hold every later command for ever.
       if (CHART_IDS.includes(chartId)) return false;
       console.warn(`Dropped ${action}: no chart "${asText(chartId)}"`);
+      commandWarning(command, `dropped: no chart "${asText(chartId)}"`, { console: false });
       return true;
     }
     handler(chart, command, chartId);
   } catch (error) {
     console.error(`Error executing ${action} on ${asText(chartId)}:`, error);
+    commandError(command, asText(error?.message ?? error));
     setLoadingText(`Error: ${action}`);
   }
   return true;
@@ -117,6 +122,10 @@ function runPass() {
 // delivering more commands.
 export function handleCommand(input) {
   const command = typeof input === 'string' ? JSON.parse(input) : input;
+  if (nestedDeeperThan(command, MAX_COMMAND_DEPTH)) {
+    commandWarning(command, `refused: nested deeper than ${MAX_COMMAND_DEPTH} levels`);
+    return backlogWait();
+  }
   CommandQueue.push(command);
   return backlogWait();
 }

@@ -4,6 +4,8 @@ import { seriesIdOf } from './series-id.js';
 import { ensurePaneLayout } from '../indicators/panes.js';
 import { addLegendItem } from '../indicators/legend.js';
 import { upcomingCommand } from './queued-commands.js';
+import { asText } from './as-text.js';
+import { commandWarning } from './page-log.js';
 import { relayToSegmentedLine } from '../annotations/segmented-commands.js';
 
 // Loads this small are usually corrections, so the user's view is left alone.
@@ -56,6 +58,7 @@ export function set_series_data(chart, cmd) {
   const series = seriesMap[seriesId];
   if (!series) {
     console.warn(`[JS] set_series_data: Series NOT found: ${seriesId}`);
+    commandWarning(cmd, `unknown series "${asText(seriesId)}"`, { console: false });
     return;
   }
   applyLegendNaming(cmd, seriesId);

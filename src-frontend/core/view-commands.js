@@ -2,6 +2,8 @@
 import { charts, seriesMap, chartSeriesMap, state } from './registries.js';
 import { emitToBackend } from './host.js';
 import { formatTimeLabel, formatTickMark } from './time-format.js';
+import { asText } from './as-text.js';
+import { commandWarning } from './page-log.js';
 import { MarkerManager } from '../annotations/marker-manager.js';
 
 const DEFAULT_MARGINS = { top: 0.1, bottom: 0.1 };
@@ -87,6 +89,7 @@ export function set_timezone(chart, cmd) {
   const zone = requireData(cmd).timezone || 'UTC';
   if (!isKnownTimeZone(zone)) {
     console.warn(`set_timezone: unknown time zone "${zone}", keeping "${state.chartTimeZone}"`);
+    commandWarning(cmd, `unknown time zone "${asText(zone)}"`, { console: false });
     return;
   }
   state.chartTimeZone = zone;
