@@ -6,9 +6,16 @@
 // with 1,000 markers on a streamed series that was 25 times the cost of the stream
 // itself. The chart paints at most once a frame, and it asks the plug-in for its views
 // before it paints or hit-tests; the re-indexing now happens there, once, and only
-// after a change. The plug-in is reached through the public plug-in interface only:
-// `attachPrimitive`, which the layer's creation calls with it, and its
-// `updateAllViews`, `paneViews` and `hitTest`.
+// after a change.
+//
+// The layer also asked for a full chart update (layout included) at each change of the
+// series' data, which doubled the page's work while streaming. It needs none: the
+// series' own data change already has the chart update every plug-in's views and
+// repaint. That request is not subscribed.
+//
+// The plug-in is reached through the public plug-in interface only: `attachPrimitive`,
+// which the layer's creation calls with it, `subscribeDataChanged`, which it calls
+// while being attached, and its `updateAllViews`, `paneViews` and `hitTest`.
 
 function updateWhenAsked(primitive) {
   const updateAllViews = primitive.updateAllViews.bind(primitive);
@@ -31,7 +38,12 @@ export function createMarkerLayer(series) {
   let plugin = null;
   series.attachPrimitive = (primitive) => {
     plugin = primitive;
-    Object.getPrototypeOf(series).attachPrimitive.call(series, primitive);
+    series.subscribeDataChanged = () => {};
+    try {
+      Object.getPrototypeOf(series).attachPrimitive.call(series, primitive);
+    } finally {
+      delete series.subscribeDataChanged;
+    }
   };
   try {
     const layer = LightweightCharts.createSeriesMarkers(series);
