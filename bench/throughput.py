@@ -342,7 +342,7 @@ class FrameCounter:
     """Paints of Lumora's window over a fixed span, counted from X damage reports by build/frame_counter."""
 
     def __init__(self, pid, display, seconds):
-        self.env = dict(os.environ, DISPLAY=display)
+        self.env = dict(os.environ) if display is None else lumora.display.display_environment(display)
         found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid)],
                                env=self.env, capture_output=True, text=True).stdout.split()
         if not found:

@@ -352,7 +352,7 @@ def main(argv=None):
     logging.getLogger("lumora").setLevel(logging.DEBUG)
     signal.signal(signal.SIGTERM, _interrupt)
     duration = args.duration
-    if not os.environ.get("DISPLAY"):
+    if not lumora.has_display():
         if duration is None:
             duration = SMOKE_RUN_SECONDS
         log("[demo] No DISPLAY: a run of %s on a private Xvfb; nothing will be visible."

@@ -15,6 +15,34 @@ export const TOOLKIT_PATCHES = [
       ['jr(){return this.Ar}', 'jr(){return this.Ar??=this.Ir.map((t=>t.Re))}'],
     ],
   },
+  {
+    // Every series' data change, added series and removed series recalculated the
+    // price ranges of all series of the chart at once, so creating or clearing n series
+    // cost O(n²): 2,000 line series took half a minute. The recalculation now runs once,
+    // in a microtask after the task that made the changes; the charts paint after it,
+    // so what they draw is the same.
+    name: 'one price-range recalculation per task',
+    replacements: [
+      // A recalculation made at once meanwhile makes the pending one unnecessary.
+      ['J_(){this.Pu.forEach((t=>t.Bo())),this.Bh()}',
+        'J_(){this.lumoraRecalculating=!1,this.Pu.forEach((t=>t.Bo())),this.Bh()}'
+        + 'lumoraRecalculateSoon(){this.lumoraRecalculating||(this.lumoraRecalculating=!0,'
+        + 'queueMicrotask((()=>{this.lumoraRecalculating&&this.J_()})))}'],
+      ['i.Et().R_(),i.J_()}', 'i.Et().R_(),i.lumoraRecalculateSoon()}'],
+      ['t.an(n),this.So(s),this.el=null}', 't.an(n),this.tn.lumoraRecalculateSoon(),this.el=null}'],
+      ['(s.Nl(),this.So(s)),this.el=null}', '(s.Nl(),this.tn.lumoraRecalculateSoon()),this.el=null}'],
+    ],
+  },
+  {
+    // Adding a series sorted all of the pane's series to find the highest stacking
+    // order, and removing one sorted them to find its pane: O(n log n) each. The highest
+    // order and the pane are found among the unsorted series instead.
+    name: 'no sorting to add or find a series',
+    replacements: [
+      ['bo(){const t=this.Dt();', 'bo(){const t=this.sl;'],
+      ['this.Pu.find((i=>i.Dt().includes(t)))', 'this.Pu.find((i=>i.sl.includes(t)))'],
+    ],
+  },
 ];
 
 function occurrences(text, part) {

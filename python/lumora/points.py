@@ -25,6 +25,7 @@ _NUMBER_OR_NONE_TYPES = frozenset((int, float, type(None)))
 _COMPACT = json.JSONEncoder(separators=(",", ":"), allow_nan=False, check_circular=False).encode
 _LENIENT = json.JSONEncoder(separators=(",", ":"), check_circular=False).encode
 _formats = {}  # field names -> "%"-format of one point
+_SAMPLE_SIZE = 10_000  # values of a DataFrame column looked at to choose how to write it
 
 
 def point_json(point, tuple_fields):
@@ -96,17 +97,20 @@ def _fields_of(length, tuple_fields):
         raise ValueError(f"a point tuple of {length} values; expected {wanted}") from None
 
 
-def _format_for(keys):
+def _format_for(keys, placeholders=None):
     if len(keys) < 2 or not NUMERIC_FIELDS.issuperset(keys):
         return None
-    pattern = "{" + ",".join(f'"{key}":%r' for key in keys) + "}"
-    _formats[keys] = pattern
+    pattern = "{" + ",".join(f'"{key}":{mark}' for key, mark in zip(keys, placeholders or ["%r"] * len(keys))) + "}"
+    if placeholders is None:
+        _formats[keys] = pattern
     return pattern
 
 
-def _rows_json(rows, keys, checked=False):
-    """The fast path: None when a value is not a plain number or None, or a field is unknown."""
-    pattern = _formats.get(keys) or _format_for(keys)
+def _rows_json(rows, keys, checked=False, placeholders=None):
+    """The fast path: None when a value is not a plain number or None, or a field is unknown.
+
+    `placeholders`: %r for a field given as numbers (the default), %s for one given as text."""
+    pattern = _format_for(keys, placeholders) if placeholders else _formats.get(keys) or _format_for(keys)
     if pattern is None:
         return None
     if not checked and not _NUMBER_OR_NONE_TYPES.issuperset(map(type, itertools.chain.from_iterable(rows))):
@@ -169,14 +173,33 @@ def _frame_json(frame, fields):
         fields = [f for f in fields if f in columns] or _fallback_fields(fields, columns)
     if not fields:
         raise ValueError(f"the DataFrame has none of the columns {sorted(NUMERIC_FIELDS - {'time'})}")
-    values = []
+    values, placeholders = [], ["%r"]
     for field in fields:
         column = frame[columns[field]]
         if not pandas.api.types.is_numeric_dtype(column) or pandas.api.types.is_bool_dtype(column):
             raise TypeError(f"column {columns[field]!r} holds {column.dtype}, not numbers")
-        values.append(column.tolist())
+        column_values, placeholder = _column_values(column, pandas)
+        values.append(column_values)
+        placeholders.append(placeholder)
     keys = ("time", *fields)
-    return _rows_json(list(zip(times, *values)), keys, checked=True)
+    return _rows_json(list(zip(times, *values)), keys, checked=True, placeholders=placeholders)
+
+
+def _column_values(column, pandas):
+    """A column's values for the rows and their placeholder.
+
+    Prices on a tick grid repeat themselves. A column whose first values repeat is
+    factorised: each distinct value is written once and the texts are taken by code in
+    one array operation, about twice as fast as writing every value (measured on a
+    million candles). A column of distinct values is handed over as numbers (%r)."""
+    sample = column.iloc[:_SAMPLE_SIZE]
+    if sample.nunique(dropna=False) * 2 > len(sample):
+        return column.tolist(), "%r"
+    import numpy  # pandas' own dependency
+
+    codes, uniques = pandas.factorize(column)  # NaN gets the code -1
+    texts = [repr(value) for value in uniques.tolist()]
+    return numpy.array(texts + ["null"], dtype=object).take(codes).tolist(), "%s"
 
 
 def _fallback_fields(fields, columns):
