@@ -9,7 +9,7 @@ const DEFAULT_CHART_ID = 'chart-0';
 // A burst of commands larger than a frame's command budget runs over several frames.
 // Its markers are drawn once, after its last command, unless the queue stays busy this
 // long (a steady stream of other commands): then they are drawn all the same.
-const MAX_DRAW_DELAY_MS = 250;
+const MAX_DRAW_DELAY_MS = 500;
 
 // The toolkit finds visible markers by binary search, so it needs them in time order.
 // A copy is sorted so that the stored list keeps the order of arrival; the sort is

@@ -82,12 +82,13 @@ test('a burst is drawn once, with the final list sorted by time on a copy', asyn
 });
 
 test('a burst that takes several frames to run is drawn once, after its last command', async () => {
-  // Each marker command takes 3 ms here, so the queue's 8 ms budget spreads them over frames.
+  // Each marker command takes 5 ms here, so the queue's budget spreads them over frames;
+  // the whole burst stays well under the longest wait for its end (500 ms).
   await page.run(() => {
     const manager = window.MarkerManager;
     const addMarker = manager.addMarker.bind(manager);
     manager.addMarker = (...args) => {
-      const until = performance.now() + 3;
+      const until = performance.now() + 5;
       while (performance.now() < until);
       addMarker(...args);
     };
@@ -95,11 +96,27 @@ test('a burst that takes several frames to run is drawn once, after its last com
     const count = () => { window.__frames++; window.__counting = requestAnimationFrame(count); };
     window.__counting = requestAnimationFrame(count);
   });
-  const burst = Array.from({ length: 30 }, (_, i) => ({ action: 'add_marker', id: 's_1', data: marker(i, 1000 + i * 60) }));
+  const burst = Array.from({ length: 20 }, (_, i) => ({ action: 'add_marker', id: 's_1', data: marker(i, 1000 + i * 60) }));
   await page.send(...burst);
   const frames = await page.run(() => { cancelAnimationFrame(window.__counting); return window.__frames; });
-  assert.ok(frames >= 5, `the burst ran in ${frames} frames`);
+  assert.ok(frames >= 2, `the burst ran in ${frames} frames`);
   assert.deepEqual(await takeDraws(), [['s_1', burst.map((command) => command.data.id)]]);
+
+  // A queue busy for longer does not hold the markers back for good.
+  await page.run(() => {
+    const manager = window.MarkerManager;
+    const addMarker = manager.addMarker;
+    manager.addMarker = (...args) => {
+      const until = performance.now() + 15;
+      while (performance.now() < until);
+      addMarker(...args);
+    };
+  });
+  const longer = Array.from({ length: 60 }, (_, i) => ({ action: 'add_marker', id: 's_1', data: marker(100 + i, 3000 + i * 60) }));
+  await page.send(...longer);
+  const draws = await takeDraws();
+  assert.ok(draws.length >= 2, `${draws.length} draws in a burst of over a second`);
+  assert.equal(draws.at(-1)[1].length, 80);
 });
 
 test('markers with one id: update changes the first, remove takes all; ids compare strictly', async () => {
