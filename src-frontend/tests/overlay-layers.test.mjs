@@ -121,7 +121,7 @@ test('screenshots hold the chart only, not the drawings laid over it', async () 
     start_time: at(0), end_time: at(49), top_price: 160, bottom_price: 90, color: '#ff00ff',
   } }, { action: 'take_screenshot' });
   const shot = (await page.invokes('emit_to_backend')).find((call) => call.args.action === 'screenshot');
-  assert.equal(await page.countPixels(shot.args.data.base64, [255, 0, 255], 55), 0);
+  assert.deepEqual(await page.pixelColumns(shot.args.data.base64, [255, 0, 255], 55), []);
   assert.equal(await page.run(() => getComputedStyle(document.getElementById('box-cover')).display), 'block');
 });
 

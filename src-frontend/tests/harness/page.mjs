@@ -17,7 +17,7 @@
 // fn is awaited. page.send(...) delivers `command` events through lumoraHost.deliver and
 // waits until the command queue is idle; page.deliver(...) only delivers. page.invokes()
 // gives the recorded host calls, page.consoleLines(level) the page's console output,
-// page.countPixels(dataUrl, [r, g, b]) the pixels of an image in one colour.
+// page.pixelColumns(dataUrl, [r, g, b]) the columns of an image that hold a colour.
 // page.load('?reject=frontend_ready') refuses that host call; page.navigate('?bridge=0')
 // opens the page without any bridge (and does not wait for the bootstrap).
 // Run everything with `npm run test:page`.
@@ -146,9 +146,9 @@ export async function openPage() {
       return lines.filter((line) => level === undefined || line.level === level).map((line) => line.text);
     },
 
-    // How many pixels of a PNG data URL (decoded by the page) lie within `tolerance` of
-    // the colour [r, g, b] in every channel.
-    async countPixels(url, colour, tolerance = 0) {
+    // The columns, left to right, in which a PNG data URL (decoded by the page) has
+    // pixels within `tolerance` of the colour [r, g, b] in every channel.
+    async pixelColumns(url, colour, tolerance = 0) {
       return page.run(async (source, [r, g, b], within) => {
         const image = new Image();
         image.src = source;
@@ -160,11 +160,11 @@ export async function openPage() {
         context.drawImage(image, 0, 0);
         const pixels = context.getImageData(0, 0, canvas.width, canvas.height).data;
         const near = (value, wanted) => Math.abs(value - wanted) <= within;
-        let count = 0;
+        const columns = new Set();
         for (let at = 0; at < pixels.length; at += 4) {
-          if (near(pixels[at], r) && near(pixels[at + 1], g) && near(pixels[at + 2], b)) count++;
+          if (near(pixels[at], r) && near(pixels[at + 1], g) && near(pixels[at + 2], b)) columns.add((at / 4) % canvas.width);
         }
-        return count;
+        return [...columns].sort((a, b) => a - b);
       }, url, colour, tolerance);
     },
 
