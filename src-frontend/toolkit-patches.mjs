@@ -1,20 +1,22 @@
-// Performance fixes applied to the chart toolkit's production bundle as it is copied
-// into dist/. The toolkit is pinned to one exact version in package.json; each fix
-// names the exact text it replaces and the build fails when that text is not found
-// exactly once, so a version change cannot silently skip or misapply one.
+// Fixes applied to the chart toolkit as it is copied into dist/. The toolkit is pinned
+// to one exact version in package.json, and the fixes are made to its readable
+// development build (src-frontend/build.mjs minifies the result): its minified build
+// is not something a fix can be read or reviewed in. Each fix names the exact text it
+// replaces, and the build fails when that text is not found exactly once, so a
+// version change cannot silently skip or misapply one. Every fix keeps what the
+// toolkit draws and returns identical (src-frontend/tests/toolkit-fixes.test.mjs).
+import { PRODUCTION_BEHAVIOUR } from './toolkit-fixes/production-behaviour.mjs';
+import { LAZY_PLOT_LIST_INDICES } from './toolkit-fixes/lazy-plot-list-indices.mjs';
+import { ON_DEMAND_ITEMS } from './toolkit-fixes/on-demand-items.mjs';
+import { INCREMENTAL_TICK_MARKS } from './toolkit-fixes/incremental-tick-marks.mjs';
+
+export const TOOLKIT_SOURCE = 'lightweight-charts/dist/lightweight-charts.standalone.development.js';
+
 export const TOOLKIT_PATCHES = [
-  {
-    // A series' plot list rebuilt the array of its bar indices on every data change,
-    // so each streamed point cost O(bars): 2.2 ms per update at 100,000 bars. The
-    // array is only read when whitespace indices are ignored; it is now built on that
-    // first read after a change. Bar indices only move through a later data change,
-    // which drops the array again, so the lazily built array holds the same values.
-    name: 'lazy plot-list indices',
-    replacements: [
-      ['this.Ir=t,this.Ar=t.map((t=>t.Re))}', 'this.Ir=t,this.Ar=null}'],
-      ['jr(){return this.Ar}', 'jr(){return this.Ar??=this.Ir.map((t=>t.Re))}'],
-    ],
-  },
+  PRODUCTION_BEHAVIOUR,
+  LAZY_PLOT_LIST_INDICES,
+  ON_DEMAND_ITEMS,
+  INCREMENTAL_TICK_MARKS,
 ];
 
 function occurrences(text, part) {
