@@ -9,6 +9,7 @@ import { PRODUCTION_BEHAVIOUR } from './toolkit-fixes/production-behaviour.mjs';
 import { LAZY_PLOT_LIST_INDICES } from './toolkit-fixes/lazy-plot-list-indices.mjs';
 import { ON_DEMAND_ITEMS } from './toolkit-fixes/on-demand-items.mjs';
 import { INCREMENTAL_TICK_MARKS } from './toolkit-fixes/incremental-tick-marks.mjs';
+import { SINGLE_SERIES_LOAD } from './toolkit-fixes/single-series-load.mjs';
 
 export const TOOLKIT_SOURCE = 'lightweight-charts/dist/lightweight-charts.standalone.development.js';
 
@@ -17,6 +18,7 @@ export const TOOLKIT_PATCHES = [
   LAZY_PLOT_LIST_INDICES,
   ON_DEMAND_ITEMS,
   INCREMENTAL_TICK_MARKS,
+  SINGLE_SERIES_LOAD,
 ];
 
 function occurrences(text, part) {

@@ -147,6 +147,26 @@ describe('full loads', () => {
     ]);
   });
 
+  test('a reload with the same times, then streamed points and a second series', () => {
+    const points = candles(times(2000));
+    const revised = points.map((p) => ({ ...p, close: p.open }));
+    const last = points[points.length - 1].time;
+    return assertSameAsPublished('same times', [
+      ['chart', CHART],
+      ['series', 'a', 'CandlestickSeries'],
+      ['setData', 'a', points], ['frame'],
+      ['setData', 'a', revised], ['frame'], ['checkpoint'],
+      ['update', 'a', candle(last, 1)],
+      ['update', 'a', candle(last + MINUTE, 2)],
+      ['update', 'a', candle(points[1000].time, 3), true],
+      ['frame'], ['checkpoint'],
+      ['series', 'b', 'LineSeries'],
+      ['setData', 'b', candles(times(300, points[1700].time + 30, 2 * MINUTE)).map(asValue)],
+      ['update', 'a', candle(last + 2 * MINUTE, 4)],
+      ['fitContent'], ['frame'], ['checkpoint'],
+    ]);
+  });
+
   test('a series reloaded with the same, fewer, more and no points', () => {
     const points = candles(times(2500));
     return assertSameAsPublished('reloads', [
