@@ -1,26 +1,29 @@
 #!/usr/bin/env python3
-"""Throughput benchmark of the real binary, driven as a controller drives it.
+"""Throughput benchmark of the real binary, driven through the client library.
 
-Each case starts a fresh build/lumora (under an Xvfb of its own when DISPLAY
-is unset), waits for the ready line and for the page to answer a probe, then
-writes its command lines as fast as the pipe takes them. The clock runs from
-the first byte written to the page's echo of a final probe: the pair
-register_indicator_metadata + update_indicator, which the page answers with
-an `update_indicator` action record once every command before it has run.
-Peak memory is VmHWM of the lumora process and of its WebKitWebProcess.
+Each case starts a fresh Lumora (on a private Xvfb when DISPLAY is unset), waits until
+the page answers wait_idle, then writes its command lines as fast as the pipe takes
+them. The clock runs from the first byte written until wait_idle returns after the
+last command. Peak memory is VmHWM of the lumora process and of its WebKitWebProcess.
 
-Cases:
+Raw cases write command lines built beforehand:
   a  N short command lines, hide_loading once the overlay is gone (the intake, hand-off and dispatch path)
   b  N update_series_data lines streamed into one candlestick series, and the
      window's paint rate meanwhile (build/frame_counter counts X damage reports)
   c  one set_series_data of N candles
   d  as b, but written at a steady 50,000 lines/s (a slice every 10 ms): whether the
      page keeps up with that rate, and its paint rate meanwhile
+Client cases build the same commands through the library while the clock runs:
+  e  as c, from a list of N candle dicts (series.set)
+  f  as c, from a pandas DataFrame of N candles (skipped without pandas)
+  g  as b, N calls of series.update with a candle dict
+For e, f and g the client's own cost is measured too: the same calls into a pipe that
+discards what it gets, against the case's end-to-end time (target: at most 10%).
 
     python3 bench/throughput.py                 # the full set, written to bench/results/latest.txt
     python3 bench/throughput.py --quick         # small sizes, a smoke run
     python3 bench/throughput.py --case a=200000,5000000 --case c=100000
-    python3 bench/throughput.py --repeat 3      # fastest of three runs per case, on a busy machine
+    python3 bench/throughput.py --repeat 3      # three interleaved rounds; best and median per case
 """
 
 import argparse
@@ -28,18 +31,31 @@ import datetime
 import json
 import os
 import platform
+import statistics
 import subprocess
 import sys
-import threading
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(ROOT, "python"))
+import lumora  # noqa: E402
+
+try:
+    import pandas  # noqa: E402
+except ImportError:
+    pandas = None
+
 DEFAULT_BINARY = os.path.join(ROOT, "build", "lumora")
 DEFAULT_OUT = os.path.join(ROOT, "bench", "results", "latest.txt")
 FRAME_COUNTER = os.path.join(ROOT, "build", "frame_counter")
-PROBE = "bench_probe"
-FULL_SIZES = {"a": [200_000, 5_000_000], "b": [200_000], "c": [100_000, 1_000_000], "d": [200_000]}
-QUICK_SIZES = {"a": [20_000], "b": [20_000], "c": [10_000], "d": [20_000]}
+FULL_SIZES = {"a": [200_000, 5_000_000], "b": [200_000], "c": [100_000, 1_000_000], "d": [200_000],
+              "e": [1_000_000], "f": [1_000_000], "g": [200_000]}
+QUICK_SIZES = {"a": [20_000], "b": [20_000], "c": [10_000], "d": [20_000], "e": [10_000], "f": [10_000],
+               "g": [20_000]}
+CLIENT_CASES = ("e", "f", "g")
+CLIENT_COST_TARGET = 0.10  # of the case's end-to-end time
+# A pipe that reads and discards: the client's own cost without the page's.
+SINK = ["/bin/sh", "-c", "echo __READY__; exec cat >/dev/null"]
 CHUNK_LINES = 10_000
 TICKS_PER_BAR = 20  # cases b and d: updates per bar; the first of each opens the bar
 PACED_RATE = 50_000  # case d: lines per second
@@ -50,32 +66,7 @@ def compact(obj):
     return json.dumps(obj, separators=(",", ":"))
 
 
-def probe_lines(token):
-    """The echo probe: registered first, so that update_indicator is answered."""
-    return (compact({"action": "register_indicator_metadata", "chartId": "chart-0", "indicator": PROBE,
-                     "data": {"params": {}, "schema": {}, "owner_id": None, "ind_type": None}}) + "\n" +
-            compact({"action": "update_indicator", "chartId": "chart-0", "indicator": PROBE,
-                     "params": {"n": token}}) + "\n").encode()
-
-
 # --- processes --------------------------------------------------------------------------
-
-def start_xvfb():
-    """An Xvfb on the first free display from :90; returns (process, display)."""
-    for n in range(90, 140):
-        if os.path.exists("/tmp/.X%d-lock" % n) or os.path.exists("/tmp/.X11-unix/X%d" % n):
-            continue
-        proc = subprocess.Popen(["Xvfb", ":%d" % n, "-screen", "0", "1920x1080x24", "-nolisten", "tcp"],
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        deadline = time.monotonic() + 10
-        while time.monotonic() < deadline and proc.poll() is None:
-            if os.path.exists("/tmp/.X11-unix/X%d" % n):
-                return proc, ":%d" % n
-            time.sleep(0.05)
-        proc.kill()
-        proc.wait()
-    raise RuntimeError("no free display for Xvfb")
-
 
 def read_status_kb(pid, key):
     try:
@@ -130,94 +121,31 @@ def process_name(pid):
         return ""
 
 
-class Lumora:
-    """One lumora process with a reader thread that watches for the probe's echo."""
+class Measured:
+    """One Lumora for one case, started through the library, with its resource figures."""
 
-    def __init__(self, binary, env, stderr):
-        self.proc = subprocess.Popen([binary], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                     stderr=stderr, env=env, cwd=ROOT)
-        self.ready = threading.Event()
-        self.echoes = {}         # probe token -> monotonic time of its echo
-        self.echo_seen = threading.Condition()
+    def __init__(self, binary, display, verbose):
         self.js_errors = []
-        self.records = 0
-        self.reader = threading.Thread(target=self._read, daemon=True)
-        self.reader.start()
-
-    def _read(self):
-        for raw in self.proc.stdout:
-            now = time.monotonic()
-            if raw == b"__READY__\n":
-                self.ready.set()
-                continue
-            self.records += 1
-            try:
-                rec = json.loads(raw)
-            except ValueError:
-                continue
-            action = rec.get("action") if isinstance(rec, dict) else None
-            data = rec.get("data") if isinstance(rec, dict) else None
-            if action == "update_indicator" and isinstance(data, dict) and data.get("indicator") == PROBE:
-                with self.echo_seen:
-                    self.echoes[(data.get("params") or {}).get("n")] = now
-                    self.echo_seen.notify_all()
-            elif action == "js_error":
-                self.js_errors.append(data)
-        with self.echo_seen:
-            self.echo_seen.notify_all()
-
-    def write(self, data):
-        # Straight to the pipe: no buffer copy of a 100 MB line, no flush to forget.
-        fd, view = self.proc.stdin.fileno(), memoryview(data)
-        while view:
-            view = view[os.write(fd, view):]
-
-    def wait_echo(self, token, timeout):
-        deadline = time.monotonic() + timeout
-        with self.echo_seen:
-            while token not in self.echoes:
-                left = deadline - time.monotonic()
-                if left <= 0 or self.proc.poll() is not None:
-                    return None
-                self.echo_seen.wait(min(left, 0.5))
-            return self.echoes[token]
-
-    def wait_live(self, timeout=60):
-        """Ready line, then a probe answered: the page is up and dispatching."""
-        if not self.ready.wait(timeout):
-            raise RuntimeError("no ready line from lumora within %d s" % timeout)
-        for token in range(-1, -30, -1):
-            self.write(probe_lines(token))
-            if self.wait_echo(token, 2.0) is not None:
-                return
-        raise RuntimeError("the page never answered the probe (is the indicator registry in the page?)")
+        self.app = lumora.Lumora(binary, display=display, capture_stderr=not verbose, ready_timeout=60)
+        self.app.on("js_error", self.js_errors.append)
+        self.app.wait_idle(60)  # the page is up and dispatching
 
     def web_processes(self):
-        return [p for p in descendants(self.proc.pid) if process_name(p).startswith("WebKitWebProcess")]
+        return [p for p in descendants(self.app.process.pid) if process_name(p).startswith("WebKitWebProcess")]
 
     def memory(self):
         """(lumora VmHWM, WebKitWebProcess VmHWM) in kB; None where unreadable."""
         web_hwm = [read_status_kb(p, "VmHWM") for p in self.web_processes()]
         web_hwm = [k for k in web_hwm if k is not None]
-        return read_status_kb(self.proc.pid, "VmHWM"), (max(web_hwm) if web_hwm else None)
+        return read_status_kb(self.app.process.pid, "VmHWM"), (max(web_hwm) if web_hwm else None)
 
     def cpu(self):
         """(lumora CPU seconds, WebKitWebProcess CPU seconds) so far."""
         web = [cpu_seconds(p) for p in self.web_processes()]
-        return cpu_seconds(self.proc.pid), sum(c for c in web if c is not None)
+        return cpu_seconds(self.app.process.pid), sum(c for c in web if c is not None)
 
     def close(self):
-        try:
-            self.proc.stdin.close()
-        except OSError:
-            pass
-        self.proc.terminate()
-        try:
-            self.proc.wait(5)
-        except subprocess.TimeoutExpired:
-            self.proc.kill()
-            self.proc.wait()
-        self.reader.join(2)
+        self.app.terminate()
 
 
 # --- cases ------------------------------------------------------------------------------
@@ -268,41 +196,102 @@ def update_chunks(n, start_time, chunk_lines=CHUNK_LINES):
         yield b"".join(lines)
 
 
+def candle_values(k):
+    """The candle of case c's k-th bar, as numbers (rounded as case c's text writes them)."""
+    o = round(100.0 + (k % 50) * 0.1, 2)
+    c = round(o + (0.3 if k % 3 else -0.2), 2)
+    return o, round(max(o, c) + 0.1, 2), round(min(o, c) - 0.1, 2), c
+
+
+def update_values(k):
+    """The bar of case b's k-th update, as numbers."""
+    o = round(100.0 + (k // TICKS_PER_BAR % 50) * 0.1, 2)
+    c = round(o + ((k % 10) - 4) * 0.05, 2)
+    return o, round(max(o, c) + 0.1, 2), round(min(o, c) - 0.1, 2), c
+
+
 def prepare(case, n):
-    """(setup bytes, list of measured writes, lines in them); built before the clock starts."""
+    """(setup bytes, what the clock measures, lines in it); built before the clock starts.
+
+    Raw cases measure a list of byte strings; client cases the data for the library."""
+    history = 500
+    start = 1_600_000_000
+    streaming_setup = SERIES_SETUP + load_line(candles(history))
     if case == "a":
         return b"", list(noop_chunks(n)), n
-    history = 500
-    setup = SERIES_SETUP + load_line(candles(history))
     if case == "b":
-        return setup, list(update_chunks(n, 1_600_000_000 + 60 * history)), n
+        return streaming_setup, list(update_chunks(n, start + 60 * history)), n
     if case == "d":
-        return setup, list(update_chunks(n, 1_600_000_000 + 60 * history, int(PACED_RATE * PACED_SLICE_S))), n
-    return SERIES_SETUP, [load_line(candles(n))], 1
+        return streaming_setup, list(update_chunks(n, start + 60 * history, int(PACED_RATE * PACED_SLICE_S))), n
+    if case == "c":
+        return SERIES_SETUP, [load_line(candles(n))], 1
+    if case == "e":
+        return SERIES_SETUP, candle_dicts(n, start), 1
+    if case == "f":
+        bars = candle_dicts(n, start)
+        frame = pandas.DataFrame({key: [bar[key] for bar in bars] for key in ("open", "high", "low", "close")},
+                                 index=pandas.to_datetime([bar["time"] for bar in bars], unit="s"))
+        return SERIES_SETUP, frame, 1
+    first = start + 60 * history
+    bars = [dict(zip(("time", "open", "high", "low", "close"), (first + 60 * (k // TICKS_PER_BAR), *update_values(k))))
+            for k in range(n)]
+    return streaming_setup, bars, n
 
 
-def best_of(runs):
-    """The fastest run of a case, with every run's time; memory is the highest of all runs."""
+def candle_dicts(n, start):
+    return [dict(zip(("time", "open", "high", "low", "close"), (start + 60 * k, *candle_values(k)))) for k in range(n)]
+
+
+def through_client(app, case, data):
+    """The client cases' work: what a controller script writes."""
+    series = app.chart(0).series("bench", "candlestick")
+    if case == "g":
+        update = series.update
+        for bar in data:
+            update(bar)
+    else:
+        series.set(data)
+
+
+def client_cost(case, data):
+    """Seconds the library takes to build and write a client case into a pipe that discards it."""
+    sink = lumora.Lumora(SINK[0], args=SINK[1:])
+    try:
+        started = time.monotonic()
+        through_client(sink, case, data)
+        sink.flush()
+        return time.monotonic() - started
+    finally:
+        sink.terminate()
+
+
+def summary(runs):
+    """The fastest run of a case, with every run's time and their median; memory is the highest of all runs."""
     timed = [r for r in runs if "seconds" in r]
     if not timed:
         return runs[0]
     best = dict(min(timed, key=lambda r: r["seconds"]))
     best["runs"] = [r.get("seconds") for r in runs]
+    best["median_s"] = statistics.median(r["seconds"] for r in timed)
     for key in ("lumora_kb", "web_kb"):
         values = [r[key] for r in runs if r.get(key) is not None]
         best[key] = max(values) if values else None
+    costs = [r["client_s"] for r in runs if r.get("client_s") is not None]
+    if costs:
+        best["client_s"], best["client_median_s"], best["client_runs"] = min(costs), statistics.median(costs), costs
     return best
 
 
 class FrameCounter:
     """Paints of Lumora's window over a fixed span, counted from X damage reports by build/frame_counter."""
 
-    def __init__(self, lumora, env, seconds):
-        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(lumora.proc.pid)],
-                               env=env, capture_output=True, text=True).stdout.split()
+    def __init__(self, pid, display, seconds):
+        self.env = dict(os.environ, DISPLAY=display)
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid)],
+                               env=self.env, capture_output=True, text=True).stdout.split()
         if not found:
             raise RuntimeError("Lumora's window not found for frame counting")
-        self.window, self.env, self.seconds = found[-1], env, seconds
+        self.window, self.seconds = found[-1], seconds
 
     def start(self):
         self.started = time.monotonic()
@@ -318,51 +307,59 @@ class FrameCounter:
         return float(fields["fps"])
 
 
-def run_case(case, n, binary, env, timeout, verbose, fps_seconds, settle):
-    setup, writes, lines = prepare(case, n)
-    size = sum(len(w) for w in writes)
-    lumora = Lumora(binary, env, None if verbose else subprocess.DEVNULL)
+def run_case(case, n, binary, display, timeout, verbose, fps_seconds, settle):
+    setup, work, lines = prepare(case, n)
+    client = case in CLIENT_CASES
+    size = None if client else sum(len(w) for w in work)
+    subject = Measured(binary, display, verbose)
+    app = subject.app
     counter = None
+    t1 = error = None
     try:
-        lumora.wait_live()
         if setup:
-            lumora.write(setup + probe_lines(0))
-            if lumora.wait_echo(0, timeout) is None:
-                raise RuntimeError("set-up not answered")
+            app.send_raw(setup)
+            app.wait_idle(timeout)
         time.sleep(settle)  # let start-up painting and loading finish before the clock starts
-        if case in ("b", "d") and fps_seconds > 0 and os.access(FRAME_COUNTER, os.X_OK):
-            counter = FrameCounter(lumora, env, fps_seconds)
-        cpu0 = lumora.cpu()
+        if case in ("b", "d", "g") and fps_seconds > 0 and os.access(FRAME_COUNTER, os.X_OK):
+            counter = FrameCounter(app.process.pid, display, fps_seconds)
+        cpu0 = subject.cpu()
         load0 = os.getloadavg()[0]
         t0 = time.monotonic()
         if counter:
             counter.start()
-        for k, w in enumerate(writes):
-            if case == "d":
-                time.sleep(max(0.0, t0 + k * PACED_SLICE_S - time.monotonic()))
-            lumora.write(w)
-        lumora.write(probe_lines(1))
+        if client:
+            through_client(app, case, work)
+        else:
+            for k, w in enumerate(work):
+                if case == "d":
+                    time.sleep(max(0.0, t0 + k * PACED_SLICE_S - time.monotonic()))
+                app.send_raw(w)
+        app.flush(timeout)
         t_written = time.monotonic()
-        t1 = lumora.wait_echo(1, timeout)
-        hwm, web_hwm = lumora.memory()
-        cpu1 = lumora.cpu()
-        alive = lumora.proc.poll() is None
+        try:
+            app.wait_idle(timeout)
+            t1 = time.monotonic()
+        except (TimeoutError, lumora.LumoraError) as failure:
+            error = str(failure)
+        hwm, web_hwm = subject.memory()
+        cpu1 = subject.cpu()
         fps = counter.fps(t1) if counter else None
     finally:
-        lumora.close()
+        subject.close()
     result = {"case": case, "n": n, "lines": lines, "bytes": size, "written_s": t_written - t0,
-              "lumora_kb": hwm, "web_kb": web_hwm, "js_errors": len(lumora.js_errors),
+              "lumora_kb": hwm, "web_kb": web_hwm, "js_errors": len(subject.js_errors),
               "cpu": tuple(b - a for a, b in zip(cpu0, cpu1)), "load": load0, "fps": fps,
               "fps_note": None if not counter or fps is not None else
               "stream shorter than the %g s frame count" % fps_seconds}
-    if t1 is not None:
-        result["lag_s"] = t1 - t_written
-    if counter is None and case in ("b", "d"):
+    if counter is None and case in ("b", "d", "g"):
         result["fps_note"] = "frame rate not measured (%s missing or --fps-seconds 0)" % os.path.relpath(FRAME_COUNTER, ROOT)
     if t1 is None:
-        result["error"] = "no echo within %d s%s" % (timeout, "" if alive else " (lumora exited)")
+        result["error"] = error
     else:
+        result["lag_s"] = t1 - t_written
         result["seconds"] = t1 - t0
+    if client:
+        result["client_s"] = client_cost(case, work)
     return result
 
 
@@ -373,7 +370,12 @@ TITLES = {
     "b": "update_series_data, 20 per bar",
     "c": "set_series_data, candles in one line",
     "d": "update_series_data at 50,000/s",
+    "e": "as c, client, from a list of dicts",
+    "f": "as c, client, from a DataFrame",
+    "g": "as b, client, series.update per bar",
 }
+SINGLE_LINE_CASES = ("c", "e", "f")
+RAW_TWIN = {"e": "c", "f": "c", "g": "b"}
 
 
 def mb(kb):
@@ -387,14 +389,15 @@ def table(results):
     for r in results:
         if "seconds" in r:
             secs = "%.3f" % r["seconds"]
-            rate = "%.0f" % (r["lines"] / r["seconds"]) if r["case"] != "c" else "-"
-            per = "%.2f" % (r["seconds"] / r["n"] * 1e6) if r["case"] != "c" else "-"
+            rate = "%.0f" % (r["lines"] / r["seconds"]) if r["case"] not in SINGLE_LINE_CASES else "-"
+            per = "%.2f" % (r["seconds"] / r["n"] * 1e6) if r["case"] not in SINGLE_LINE_CASES else "-"
         else:
             secs, rate, per = r["error"], "-", "-"
         fps = "-" if r.get("fps") is None else "%.1f" % r["fps"]
         rows.append("%-4s %-38s %10d %9s %10s %11s %10s %10s %6s" % (
             r["case"], TITLES[r["case"]], r["n"], secs, rate, per, mb(r["lumora_kb"]), mb(r["web_kb"]), fps))
-    notes = ["", "seconds: first byte written -> the page's echo of the final probe (the fastest run when repeated).",
+    notes = ["", "seconds: first byte written -> wait_idle returns after the last command (the fastest run when",
+             "repeated; every run and the median below).",
              "lumora / WebProcess: peak resident memory (VmHWM) of each process at the end of the case.",
              "fps: paints of the window (X damage reports, build/frame_counter) while the stream runs.",
              "d: the page keeps up when its echo comes within 0.5 s of the last slice written.",
@@ -403,11 +406,24 @@ def table(results):
     for r in results:
         if "cpu" not in r:
             continue
-        notes.append("  %s N=%d: %.1f MB written in %.3f s; CPU lumora %.2f s, WebProcess %.2f s; load %.2f%s%s" % (
-            r["case"], r["n"], r["bytes"] / 1e6, r["written_s"], r["cpu"][0], r["cpu"][1], r["load"],
+        written = "written" if r["bytes"] is None else "%.1f MB written" % (r["bytes"] / 1e6)
+        notes.append("  %s N=%d: %s in %.3f s; CPU lumora %.2f s, WebProcess %.2f s; load %.2f%s%s" % (
+            r["case"], r["n"], written, r["written_s"], r["cpu"][0], r["cpu"][1], r["load"],
             "; %d js_error records" % r["js_errors"] if r["js_errors"] else "",
-            "; all runs: " + ", ".join("-" if x is None else "%.3f s" % x for x in r["runs"])
-            if len(r.get("runs", [])) > 1 else ""))
+            "; all runs: %s, median %.3f s" % (", ".join("-" if x is None else "%.3f s" % x for x in r["runs"]),
+                                                r["median_s"]) if len(r.get("runs", [])) > 1 else ""))
+    client = [r for r in results if r.get("client_s") is not None]
+    if client:
+        notes += ["", "Client cost: the same library calls into a pipe that discards them (building the lines and",
+                  "writing them), against the case's end-to-end time; raw: the case that writes prebuilt lines:"]
+        for r in client:
+            raw = next((x for x in results if x["case"] == RAW_TWIN[r["case"]] and x["n"] == r["n"] and "seconds" in x),
+                       None)
+            notes.append("  %s N=%d: client %.3f s (median %.3f s of %s)%s%s" % (
+                r["case"], r["n"], r["client_s"], r["client_median_s"],
+                ", ".join("%.3f" % x for x in r["client_runs"]),
+                "; end to end %.3f s" % r["seconds"] if "seconds" in r else "",
+                "; raw %s %.3f s" % (raw["case"], raw["seconds"]) if raw else ""))
     return "\n".join(rows + notes + verdicts(results))
 
 
@@ -437,8 +453,13 @@ def verdicts(results):
                     "d N=%d: kept up with 50,000 updates/s (%.0f/s end to end, echo %.3f s after the last slice)"
                     % (r["n"], rate, r["lag_s"]))
             fps_verdict(r, "at 50,000 updates/s")
-        elif r["n"] == 1_000_000:
-            verdict(r["seconds"] < 3.0, "c N=1,000,000: %.2f s to the echo, target under 3 s" % r["seconds"])
+        elif r["case"] == "c" and r["n"] == 1_000_000:
+            verdict(r["seconds"] < 3.0, "c N=1,000,000: %.2f s end to end, target under 3 s" % r["seconds"])
+        elif r.get("client_s") is not None:
+            share = r["client_s"] / r["seconds"]
+            verdict(share <= CLIENT_COST_TARGET, "%s N=%d: the client costs %.3f s, %.1f%% of %.3f s end to end, "
+                    "target at most %d%%" % (r["case"], r["n"], r["client_s"], 100 * share, r["seconds"],
+                                            100 * CLIENT_COST_TARGET))
     a = sorted((r for r in done if r["case"] == "a" and r["lumora_kb"] and r["web_kb"]), key=lambda r: r["n"])
     if len(a) >= 2 and a[-1]["n"] > a[0]["n"]:
         small, big = a[0], a[-1]
@@ -473,8 +494,10 @@ def parse_cases(specs, quick):
         for spec in specs:
             case, _, ns = spec.partition("=")
             if case not in TITLES:
-                raise SystemExit("unknown case %r (a, b, c or d)" % case)
+                raise SystemExit("unknown case %r (one of %s)" % (case, ", ".join(TITLES)))
             sizes[case] = [int(x) for x in ns.split(",")] if ns else (QUICK_SIZES if quick else FULL_SIZES)[case]
+    if pandas is None and sizes.pop("f", None):
+        print("case f skipped: pandas is not installed", file=sys.stderr)
     return [(c, n) for c in sorted(sizes) for n in sizes[c]]
 
 
@@ -486,38 +509,32 @@ def main(argv=None):
     p.add_argument("--timeout", type=int, default=600, help="seconds to wait for one case's echo")
     p.add_argument("--out", default=DEFAULT_OUT, help="where to write the table ('-' for nowhere)")
     p.add_argument("--repeat", type=int, default=1,
-                   help="runs per case; the fastest is reported (the one least disturbed by other work)")
+                   help="rounds over all cases, interleaved; the fastest run is reported, with the median")
     p.add_argument("--settle", type=float, default=1.0,
                    help="seconds to wait after start-up and set-up before the clock starts")
     p.add_argument("--fps-seconds", type=float, default=2.0,
-                   help="cases b and d: count the window's paints over this many seconds from the first byte")
+                   help="cases b, d and g: count the window's paints over this many seconds from the first byte")
     p.add_argument("--verbose", action="store_true", help="let lumora's stderr through")
     args = p.parse_args(argv)
     if not os.access(args.lumora, os.X_OK):
         raise SystemExit("%s is missing; build it first" % args.lumora)
     cases = parse_cases(args.case, args.quick)
 
-    env = dict(os.environ)
-    xvfb = None
-    if not env.get("DISPLAY"):
-        xvfb, env["DISPLAY"] = start_xvfb()
-    results = []
-    try:
-        for case, n in cases:
-            runs = []
-            for k in range(args.repeat):
-                print("running %s N=%d (%d of %d) ..." % (case, n, k + 1, args.repeat), file=sys.stderr, flush=True)
+    runs = {case: [] for case in cases}
+    with lumora.display_if_needed() as display:
+        # Rounds over all cases rather than one case at a time: a burst of other work on the
+        # machine then slows one run of several cases, not every run of one case.
+        for k in range(args.repeat):
+            for case, n in cases:
+                print("running %s N=%d (round %d of %d) ..." % (case, n, k + 1, args.repeat), file=sys.stderr,
+                      flush=True)
                 try:
-                    runs.append(run_case(case, n, args.lumora, env, args.timeout, args.verbose, args.fps_seconds,
-                                         args.settle))
-                except RuntimeError as e:
-                    runs.append({"case": case, "n": n, "lines": 0, "bytes": 0, "written_s": 0.0,
-                                 "lumora_kb": None, "web_kb": None, "js_errors": 0, "error": str(e)})
-            results.append(best_of(runs))
-    finally:
-        if xvfb is not None:
-            xvfb.terminate()
-            xvfb.wait()
+                    runs[(case, n)].append(run_case(case, n, args.lumora, display, args.timeout, args.verbose,
+                                                    args.fps_seconds, args.settle))
+                except (lumora.LumoraError, TimeoutError, RuntimeError) as e:
+                    runs[(case, n)].append({"case": case, "n": n, "lines": 0, "bytes": 0, "written_s": 0.0,
+                                            "lumora_kb": None, "web_kb": None, "js_errors": 0, "error": str(e)})
+    results = [summary(runs[case]) for case in cases]
     text = "\n".join(["Lumora throughput, %s" % datetime.datetime.now().strftime("%Y-%m-%d %H:%M"),
                       machine(), "", table(results)])
     print(text)

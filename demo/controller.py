@@ -1,38 +1,40 @@
 #!/usr/bin/env python3
 """Lumora demo: drives the chart window with synthetic markets, no network.
 
-Starts build/lumora, waits for its ready line, fills a 2x2 grid with four
-random-walk markets (candles, volume, an SMA overlay and an RSI pane, a
-watermark, synchronised charts) and then streams live ticks. Everything
-Lumora writes is logged to this program's stderr. Parameter changes made in
-the legend's settings dialog come back as `update_indicator` and are answered
-with freshly computed series; a removed indicator is no longer streamed.
+Starts Lumora through the client library (python/lumora), fills a 2x2 grid with four
+random-walk markets (candles, volume, an SMA overlay and an RSI pane, a watermark,
+synchronised charts) and then streams live ticks. Everything Lumora writes is logged
+to this program's stderr. Parameter changes made in the legend's settings dialog come
+back as `update_indicator` and are answered with freshly computed series; a removed
+indicator is no longer streamed. Without a display it runs on a private Xvfb, as a
+smoke run of 30 s unless --duration says otherwise.
 
     python3 demo/controller.py [--bars 3000] [--rate 4] [--bar-seconds 5]
 """
 
 import argparse
 import json
+import logging
 import math
 import os
-import queue
 import signal
-import subprocess
 import sys
 import threading
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
-if HERE not in sys.path:
-    sys.path.insert(0, HERE)
+for path in (HERE, os.path.join(ROOT, "python")):
+    if path not in sys.path:
+        sys.path.insert(0, path)
 
+import lumora  # noqa: E402
 from indicators import Rsi, Sma  # noqa: E402
 from market import Market  # noqa: E402
 
-DEFAULT_BINARY = os.path.join(ROOT, "build", "lumora")
-READY_LINE = "__READY__"
 LOG_DATA_LIMIT = 300  # screenshots carry megabytes of Base64; the log shows a prefix
+SMOKE_RUN_SECONDS = 30.0  # without a display nobody can close the window
+LEVEL_NAMES = {logging.ERROR: "ERROR", logging.WARNING: "WARN", logging.INFO: "INFO", logging.DEBUG: "DEBUG"}
 
 MARKETS = [  # chart id, symbol, starting price
     ("chart-0", "LUMA/USD", 142.0),
@@ -63,78 +65,20 @@ def log(text):
             pass
 
 
+class LumoraLog(logging.Handler):
+    """Lumora's log records (and the library's own), one readable line each."""
+
+    def emit(self, record):
+        level = LEVEL_NAMES.get(record.levelno, record.levelname)
+        log("[lumora] log %s %s: %s" % (level, getattr(record, "target", record.name), record.getMessage()))
+
+
 def describe(record):
-    """One readable log line for one record from Lumora."""
-    if not isinstance(record, dict):
-        return "[lumora] " + json.dumps(record)[:LOG_DATA_LIMIT]
-    if record.get("action") == "log":
-        return "[lumora] log %s %s: %s" % (record.get("level"), record.get("target"), record.get("message"))
-    data = json.dumps(record.get("data"), ensure_ascii=False)
+    """One readable log line for one action record from Lumora."""
+    data = json.dumps(record.data, ensure_ascii=False)
     if len(data) > LOG_DATA_LIMIT:
         data = data[:LOG_DATA_LIMIT] + "... (%d chars)" % len(data)
-    return "[lumora] action %s %s" % (record.get("action"), data)
-
-
-class Link:
-    """The child process and the two pipes: one JSON command per line in, one record per line out."""
-
-    def __init__(self, argv):
-        self.proc = subprocess.Popen(argv, stdin=subprocess.PIPE, stdout=subprocess.PIPE, cwd=ROOT)
-        self.ready = threading.Event()
-        self.actions = queue.Queue()  # action records for the main loop; None once Lumora's stdout ends
-        self._reader = threading.Thread(target=self._read, name="lumora-stdout", daemon=True)
-        self._reader.start()
-
-    def _read(self):
-        try:
-            for raw in self.proc.stdout:
-                line = raw.rstrip(b"\n").decode("utf-8", "replace")
-                if line == READY_LINE:
-                    log("[lumora] ready")
-                    self.ready.set()
-                    continue
-                try:
-                    record = json.loads(line)
-                except ValueError:
-                    log("[lumora] (not JSON) " + line[:LOG_DATA_LIMIT])
-                    continue
-                log(describe(record))
-                if isinstance(record, dict) and record.get("action") != "log":
-                    self.actions.put(record)
-        finally:
-            self.actions.put(None)
-
-    def send(self, commands):
-        """Write commands in one go; False when Lumora no longer reads."""
-        text = "".join(json.dumps(c, separators=(",", ":")) + "\n" for c in commands)
-        try:
-            self.proc.stdin.write(text.encode("utf-8"))
-            self.proc.stdin.flush()
-            return True
-        except (BrokenPipeError, ValueError, OSError):
-            return False
-
-    def wait_ready(self, timeout):
-        deadline = time.monotonic() + timeout
-        while not self.ready.wait(0.1):
-            if self.proc.poll() is not None or time.monotonic() > deadline:
-                return False
-        return True
-
-    def close(self):
-        """End Lumora if it still runs: it does not stop at end of input, so it is terminated."""
-        try:
-            self.proc.stdin.close()
-        except OSError:
-            pass
-        if self.proc.poll() is None:
-            self.proc.terminate()
-            try:
-                self.proc.wait(3)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
-        self._reader.join(1)
+    return "[lumora] action %s %s" % (record.action, data)
 
 
 def clean_params(schema, given, current):
@@ -297,10 +241,20 @@ class ChartFeed:
 
 
 class Demo:
-    def __init__(self, link, feeds):
-        self.link = link
+    def __init__(self, app, feeds):
+        self.app = app
         self.feeds = feeds
         self.by_indicator = {ind_id: feed for feed in feeds for ind_id in feed.indicators}
+        self.records = app.records()  # opened before the first command: no answer is missed
+
+    def send(self, commands):
+        """Write commands in order; False when Lumora no longer reads."""
+        try:
+            for command in commands:
+                self.app.send(command)
+            return True
+        except lumora.LumoraError:
+            return False
 
     def start_commands(self):
         cmds = [{"action": "set_layout", "chartId": "chart-0", "layout": "2x2"}]
@@ -311,16 +265,16 @@ class Demo:
 
     def handle(self, record):
         """Commands that answer one action record from Lumora."""
-        action, data = record.get("action"), record.get("data")
+        data = record.data
         ind_id = data.get("indicator") if isinstance(data, dict) else None
         feed = self.by_indicator.get(ind_id) if isinstance(ind_id, str) else None
         if feed is None:
             return []
-        if action == "update_indicator":
+        if record.action == "update_indicator":
             if not feed.indicators[ind_id].active:
                 return []
             return feed.reparameterise(ind_id, data.get("params"))
-        if action == "remove_indicator" and feed.indicators[ind_id].active:
+        if record.action == "remove_indicator" and feed.indicators[ind_id].active:
             return feed.remove(ind_id)
         return []
 
@@ -330,15 +284,15 @@ class Demo:
         start = time.monotonic()
         next_tick, next_bar = start + period, start + bar_seconds
         while True:
-            timeout = max(next_tick - time.monotonic(), 0.0)
             try:
-                record = self.link.actions.get(timeout=timeout)
-            except queue.Empty:
+                record = self.records.get(timeout=max(next_tick - time.monotonic(), 0.0))
+            except TimeoutError:
                 pass  # time for the next tick
             else:
                 if record is None:
                     return True
-                if not self.link.send(self.handle(record)):
+                log(describe(record))
+                if not self.send(self.handle(record)):
                     return True
                 continue
             now = time.monotonic()
@@ -350,18 +304,20 @@ class Demo:
             cmds = []
             for feed in self.feeds:
                 cmds += feed.tick(new_bar)
-            if not self.link.send(cmds):
+            if not self.send(cmds):
                 return True
             next_tick = max(next_tick + period, now)
 
 
 def parse_args(argv):
     p = argparse.ArgumentParser(description="Drive Lumora with four synthetic live markets.")
-    p.add_argument("--lumora", default=DEFAULT_BINARY, help="path of the Lumora executable")
+    p.add_argument("--lumora", default=None,
+                   help="the Lumora executable (default: $LUMORA_EXECUTABLE, else build/lumora, else lumora on PATH)")
     p.add_argument("--bars", type=int, default=3000, help="history bars per chart")
     p.add_argument("--rate", type=float, default=4.0, help="live updates per second per chart")
     p.add_argument("--bar-seconds", type=float, default=5.0, help="seconds of streaming per new 1-minute bar")
-    p.add_argument("--duration", type=float, default=0.0, help="stop after this many seconds (0: until closed)")
+    p.add_argument("--duration", type=float, default=None,
+                   help="stop after this many seconds (0: until closed; default 0, or 30 without a display)")
     p.add_argument("--seed", type=int, default=None, help="random seed for reproducible markets")
     p.add_argument("--ready-timeout", type=float, default=30.0, help="seconds to wait for the ready line")
     args = p.parse_args(argv)
@@ -376,35 +332,58 @@ def _interrupt(signum, frame):
 
 def main(argv=None):
     args = parse_args(argv)
-    if not os.access(args.lumora, os.X_OK):
-        log("[demo] %s not found or not executable; build it first (scripts/run-demo.sh)" % args.lumora)
-        return 2
-    signal.signal(signal.SIGTERM, _interrupt)
-    link = Link([args.lumora])
     try:
-        if not link.wait_ready(args.ready_timeout):
-            log("[demo] Lumora did not announce itself ready")
-            return 1
-        now = time.time()
+        executable = lumora.find_executable(args.lumora)
+    except FileNotFoundError as error:
+        log("[demo] %s; build it first (scripts/run-demo.sh)" % error)
+        return 2
+    handler = LumoraLog()
+    logging.getLogger("lumora").addHandler(handler)
+    logging.getLogger("lumora").setLevel(logging.DEBUG)
+    signal.signal(signal.SIGTERM, _interrupt)
+    duration = args.duration
+    if not os.environ.get("DISPLAY"):
+        if duration is None:
+            duration = SMOKE_RUN_SECONDS
+        log("[demo] No DISPLAY: a run of %s on a private Xvfb; nothing will be visible."
+            % ("%g s" % duration if duration else "unlimited length"))
+    try:
+        with lumora.display_if_needed() as display:
+            return run(executable, display, args, duration or 0.0)
+    except KeyboardInterrupt:
+        return 130
+    finally:
+        logging.getLogger("lumora").removeHandler(handler)
+
+
+def run(executable, display, args, duration):
+    try:
+        app = lumora.Lumora(executable, display=display, ready_timeout=args.ready_timeout)
+    except lumora.LumoraError as error:
+        log("[demo] %s" % error)
+        return 1
+    try:
+        log("[lumora] ready")
         seed = args.seed
-        feeds = [ChartFeed(chart_id, symbol, price, args.bars, now, None if seed is None else seed + k)
+        feeds = [ChartFeed(chart_id, symbol, price, args.bars, time.time(), None if seed is None else seed + k)
                  for k, (chart_id, symbol, price) in enumerate(MARKETS)]
-        demo = Demo(link, feeds)
-        if not link.send(demo.start_commands()):
+        demo = Demo(app, feeds)
+        if not demo.send(demo.start_commands()):
             log("[demo] Lumora stopped reading")
         else:
             log("[demo] streaming %g updates/s per chart; close the window to end" % args.rate)
-            if not demo.run(args.rate, args.bar_seconds, args.duration):
-                log("[demo] %g s passed, closing Lumora" % args.duration)
+            if not demo.run(args.rate, args.bar_seconds, duration):
+                log("[demo] %g s passed, closing Lumora" % duration)
+                app.terminate()
                 return 0
-        code = link.proc.wait()
+        code = app.wait()
         log("[demo] Lumora exited with status %d" % code)
         return code if code >= 0 else 128 - code  # killed by a signal: the shell's convention
     except KeyboardInterrupt:
         log("[demo] interrupted, closing Lumora")
-        return 130
+        raise
     finally:
-        link.close()
+        app.terminate()
 
 
 if __name__ == "__main__":

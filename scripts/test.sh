@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every suite: the host's unit tests, the
-# page tests in WebKitGTK, the end-to-end tests against the real binary, and the demo's
-# own tests. Needs no display: the suites that draw start their own X servers.
+# page tests in WebKitGTK, the Python client library's tests, the end-to-end tests
+# against the real binary, and the demo's own tests. Needs no display: the suites that
+# draw start their own X servers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -25,6 +26,12 @@ run_suite() {
 
 run_suite "host unit tests" ctest --test-dir build --output-on-failure -j2
 run_suite "page tests" npm run --silent test:page
+run_suite "client library tests" python3 -m unittest discover -s python/tests -t python -v
+# The library is for Debian's python3; where another python3 comes first on PATH, test it
+# under Debian's as well, which has pandas (the DataFrame path) and can build the package.
+if [ -x /usr/bin/python3 ] && [ "$(command -v python3)" != /usr/bin/python3 ]; then
+  run_suite "client library tests, Debian's python3" /usr/bin/python3 -m unittest discover -s python/tests -t python -v
+fi
 run_suite "end-to-end tests" python3 -m unittest discover -s tests/e2e -t . -v
 run_suite "demo tests" python3 -m unittest discover -s demo/tests -t . -v
 

@@ -15,6 +15,11 @@ import {
 } from './indicators/legend.js';
 import { showNotification } from './chrome/notifications.js';
 import { hideLoader } from './chrome/loader.js';
+import { MarkerManager } from './annotations/marker-manager.js';
+import { PriceLineManager } from './annotations/price-lines.js';
+import { SegmentedLinePrimitive } from './annotations/segmented-line.js';
+import { SegmentedBandPrimitive } from './annotations/segmented-band.js';
+import { BandSeriesPrimitive } from './annotations/band-series.js';
 
 const MUTABLE_GLOBALS = [
   'chartTimeZone', 'tooltipEnabled', 'isReady', 'currentLayout', 'activeChartId', 'positionsUserHidden',
@@ -26,6 +31,7 @@ function publish() {
     CommandQueue, CommandHandlers, handleCommand,
     initCharts, createLayout, changeLayout, scrollToRealTime,
     SyncManager,
+    MarkerManager, PriceLineManager, SegmentedLinePrimitive, SegmentedBandPrimitive, BandSeriesPrimitive,
     addLegendItem, toggleLegend, toggleSeriesVisibility, toggleIndicatorVisibility,
     showNotification, hideLoader,
   });

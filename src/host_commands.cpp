@@ -2,9 +2,11 @@
 
 #include "json_text.hpp"
 #include "output.hpp"
+#include "stdout_logger.hpp"
 #include "time_utils.hpp"
 
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <variant>
 
@@ -72,15 +74,28 @@ bool frontend_ready_flag() {
     return flag.ready;
 }
 
-HostReply emit_to_backend(const nlohmann::json& args) {
+namespace {
+
+// Queues a record of the page's, answering once it is queued.
+void write_page_record(const std::string& text, const ReplyTo& reply) {
+    stdout_lines().push_when_room(text, [reply] { reply(HostReply::resolved(nullptr)); });
+}
+
+}  // namespace
+
+void emit_to_backend(const nlohmann::json& args, const ReplyTo& reply) {
     constexpr std::string_view kCommand = "emit_to_backend";
     auto action = string_argument(kCommand, args, "action");
     if (auto* rejection = std::get_if<HostReply>(&action)) {
-        return std::move(*rejection);
+        return reply(std::move(*rejection));
+    }
+    if (std::get<std::string>(action) == "log") {
+        return reply(HostReply::rejected(argument_error(
+            kCommand, "action", "\"log\" marks log records; the page sends those with page_log")));
     }
     const nlohmann::json* data = find_argument(args, "data");
     if (data == nullptr) {
-        return HostReply::rejected(argument_error(kCommand, "data", "missing required key"));
+        return reply(HostReply::rejected(argument_error(kCommand, "data", "missing required key")));
     }
     const nlohmann::json record = {{"action", std::get<std::string>(std::move(action))},
                                    {"data", *data}};
@@ -89,10 +104,32 @@ HostReply emit_to_backend(const nlohmann::json& args) {
         text = to_json_text(record);
     } catch (const std::invalid_argument& error) {
         // Only arguments built from something other than parsed JSON can get here.
-        return HostReply::rejected(argument_error(kCommand, "data", error.what()));
+        return reply(HostReply::rejected(argument_error(kCommand, "data", error.what())));
     }
-    write_stdout_line(text);
-    return HostReply::resolved(nullptr);
+    write_page_record(text, reply);
+}
+
+void page_log(const nlohmann::json& args, const ReplyTo& reply) {
+    constexpr std::string_view kCommand = "page_log";
+    auto level_name = string_argument(kCommand, args, "level");
+    if (auto* rejection = std::get_if<HostReply>(&level_name)) {
+        return reply(std::move(*rejection));
+    }
+    const std::optional<Level> level = level_named(std::get<std::string>(level_name));
+    if (!level || *level == Level::Trace) {
+        return reply(HostReply::rejected(
+            argument_error(kCommand, "level", "expected \"ERROR\", \"WARN\", \"INFO\" or \"DEBUG\"")));
+    }
+    auto message = string_argument(kCommand, args, "message");
+    if (auto* rejection = std::get_if<HostReply>(&message)) {
+        return reply(std::move(*rejection));
+    }
+    const std::optional<std::string> text =
+        log_record_text(Record{*level, kPageTarget, std::get<std::string>(message)});
+    if (!text) {
+        return reply(HostReply::rejected(argument_error(kCommand, "message", "string is not valid UTF-8")));
+    }
+    write_page_record(*text, reply);
 }
 
 HostReply set_timezone(const nlohmann::json& args) {
@@ -111,12 +148,21 @@ HostReply get_chart_state(const nlohmann::json&) {
     return HostReply::resolved(to_json_text(request));
 }
 
-std::optional<HostReply> dispatch_host_command(std::string_view name, const nlohmann::json& args) {
-    if (name == "frontend_ready") return frontend_ready(args);
-    if (name == "emit_to_backend") return emit_to_backend(args);
-    if (name == "set_timezone") return set_timezone(args);
-    if (name == "get_chart_state") return get_chart_state(args);
-    return std::nullopt;
+bool dispatch_host_command(std::string_view name, const nlohmann::json& args, const ReplyTo& reply) {
+    if (name == "frontend_ready") {
+        reply(frontend_ready(args));
+    } else if (name == "emit_to_backend") {
+        emit_to_backend(args, reply);
+    } else if (name == "page_log") {
+        page_log(args, reply);
+    } else if (name == "set_timezone") {
+        reply(set_timezone(args));
+    } else if (name == "get_chart_state") {
+        reply(get_chart_state(args));
+    } else {
+        return false;
+    }
+    return true;
 }
 
 }  // namespace lumora

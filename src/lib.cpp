@@ -3,6 +3,7 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -11,6 +12,7 @@
 #include "host_commands.hpp"
 #include "intake.hpp"
 #include "logging.hpp"
+#include "output.hpp"
 #include "panic.hpp"
 #include "process_hygiene.hpp"
 #include "shell/app_context.hpp"
@@ -23,6 +25,7 @@ namespace lumora {
 namespace {
 
 constexpr std::size_t kContextStackBytes = 8 * 1024 * 1024;
+constexpr std::chrono::milliseconds kFinalWriteLimit{1000};
 
 // The context holds the large constant tables of the page; building it gets a stack of
 // its own rather than relying on what the main thread was given.
@@ -71,8 +74,11 @@ void run() {
     } catch (const std::exception& error) {
         panic(std::string("error while running the application: ") + error.what());
     }
-    // The intake thread may still be blocked on standard input: end the process here,
-    // without running destructors under its feet. Every line written is already flushed.
+    // Records still queued get a moment to reach a controller that reads; one that does
+    // not read must not keep a closed window's process alive, so what is left then is lost.
+    stdout_lines().drain(kFinalWriteLimit);
+    // The intake thread may still be blocked on standard input, and the writer on
+    // standard output: end the process here, without running destructors under their feet.
     _exit(status);
 }
 

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <initializer_list>
 #include <stdexcept>
 #include <string>
 
@@ -26,25 +27,36 @@ std::string_view level_name(Level level) {
 
 constinit StdoutLogger LOGGER;
 
-bool StdoutLogger::enabled(Level level) const { return level != Level::Trace; }
-
-void StdoutLogger::log(const Record& record) {
-    if (!enabled(record.level)) {
-        return;
-    }
+std::optional<std::string> log_record_text(const Record& record) {
     const nlohmann::json line = {
         {"action", "log"},
         {"level", level_name(record.level)},
         {"message", std::string(record.message)},
         {"target", std::string(record.target)},
     };
-    std::string text;
     try {
-        text = to_json_text(line);
+        return to_json_text(line);
     } catch (const std::invalid_argument&) {
-        return;  // e.g. a library message that is not UTF-8: it has no JSON text
+        return std::nullopt;  // e.g. a library message that is not UTF-8
     }
-    write_stdout_line(text);
+}
+
+std::optional<Level> level_named(std::string_view name) {
+    for (const Level level : {Level::Error, Level::Warn, Level::Info, Level::Debug, Level::Trace}) {
+        if (level_name(level) == name) return level;
+    }
+    return std::nullopt;
+}
+
+bool StdoutLogger::enabled(Level level) const { return level != Level::Trace; }
+
+void StdoutLogger::log(const Record& record) {
+    if (!enabled(record.level)) {
+        return;
+    }
+    if (const auto text = log_record_text(record)) {
+        write_stdout_line(*text);
+    }
 }
 
 void StdoutLogger::flush() {}

@@ -2,6 +2,10 @@
 
 #include "logging.hpp"
 
+#include <optional>
+#include <string>
+#include <string_view>
+
 namespace lumora {
 
 // The process's log sink: every record from error to debug becomes one JSON line on
@@ -17,6 +21,13 @@ public:
 };
 
 extern StdoutLogger LOGGER;
+
+// The text of one log record, {"action":"log","level":...,"message":...,"target":...};
+// nothing when the message or target is not UTF-8 and so has no JSON text.
+std::optional<std::string> log_record_text(const Record& record);
+
+// The level whose record name ("ERROR", "WARN", "INFO", "DEBUG", "TRACE") is `name`.
+std::optional<Level> level_named(std::string_view name);
 
 // Installs LOGGER as the process's sink and, only if that succeeded, lets records up
 // to debug through.

@@ -1,4 +1,5 @@
 import json
+import logging
 import os
 import signal
 import subprocess
@@ -6,11 +7,13 @@ import sys
 import tempfile
 import time
 import unittest
+from unittest import mock
 
 DEMO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, DEMO)
 
 import controller  # noqa: E402
+import lumora  # noqa: E402  (on the path through controller)
 
 CONTROLLER = os.path.join(DEMO, "controller.py")
 FAKE = os.path.join(DEMO, "tests", "fake_lumora.py")
@@ -41,18 +44,22 @@ class CleanParamsTest(unittest.TestCase):
 
 class DescribeTest(unittest.TestCase):
     def test_records_read_as_one_line(self):
-        self.assertEqual(
-            controller.describe({"action": "log", "level": "DEBUG", "message": "m", "target": "quorvel_lib"}),
-            "[lumora] log DEBUG quorvel_lib: m")
-        self.assertEqual(controller.describe({"action": "remove_indicator", "data": {"indicator": "x"}}),
+        lines = []
+        with mock.patch.object(controller, "log", lines.append):
+            handler = controller.LumoraLog()
+            handler.handle(logging.makeLogRecord({"name": "lumora.quorvel_lib", "levelno": logging.WARNING,
+                                                  "msg": "m", "target": "quorvel_lib"}))
+        self.assertEqual(lines, ["[lumora] log WARN quorvel_lib: m"])
+        self.assertEqual(controller.describe(lumora.Record("remove_indicator", {"indicator": "x"}, "")),
                          '[lumora] action remove_indicator {"indicator": "x"}')
-        shot = controller.describe({"action": "screenshot", "data": {"base64": "A" * 100000}})
+        shot = controller.describe(lumora.Record("screenshot", {"base64": "A" * 100000}, ""))
         self.assertLess(len(shot), 500)
         self.assertIn("chars)", shot)
 
 
 def run_demo(mode, record_path, extra_args=(), **popen):
-    env = dict(os.environ, FAKE_LUMORA_MODE=mode, FAKE_LUMORA_RECORD=record_path)
+    # The fake draws nothing; naming a display keeps the demo from starting an Xvfb for it.
+    env = dict(os.environ, FAKE_LUMORA_MODE=mode, FAKE_LUMORA_RECORD=record_path, DISPLAY=":fake")
     args = [sys.executable, CONTROLLER, "--lumora", FAKE, "--bars", "300", "--rate", "20",
             "--bar-seconds", "0.25", "--seed", "1", *extra_args]
     return subprocess.Popen(args, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, **popen)
@@ -207,7 +214,7 @@ class ControllerWithFakeLumoraTest(unittest.TestCase):
         proc = subprocess.run([sys.executable, CONTROLLER, "--lumora", os.path.join(self.tmp.name, "nope")],
                               capture_output=True, timeout=30)
         self.assertEqual(proc.returncode, 2)
-        self.assertIn(b"not found or not executable", proc.stderr)
+        self.assertIn(b"is missing or not executable", proc.stderr)
 
 
 if __name__ == "__main__":

@@ -2,24 +2,14 @@
 import { hostBridge } from './host.js';
 import { setupWindowControls } from '../chrome/window-controls.js';
 import { charts, state } from './registries.js';
+import { CHART_IDS, cellOf, isCellShown } from './cells.js';
 import { formatTimeLabel, formatTickMark } from './time-format.js';
 import { SyncManager } from './sync.js';
 import { attachCrosshairReadout } from './crosshair-readout.js';
 import { hideLoader } from '../chrome/loader.js';
 
-export const CHART_IDS = Object.freeze(['chart-0', 'chart-1', 'chart-2', 'chart-3']);
-
 const FALLBACK_WIDTH = 400;
 const FALLBACK_HEIGHT = 300;
-
-export function cellOf(chartId) {
-  if (typeof chartId !== 'string') return null;
-  return document.getElementById(chartId.replace('chart-', 'chart-cell-'));
-}
-
-export function isCellShown(cell) {
-  return cell.style.display !== 'none';
-}
 
 function chartOptions(cell) {
   return {

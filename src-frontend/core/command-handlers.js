@@ -1,6 +1,7 @@
-// The dispatcher's table: action name -> handler(chart, command, chartId).
-// Handlers are function declarations in their own modules, so this table can be
-// built while modules that import it back (legend buttons, indicators) are still loading.
+// The dispatcher's table: controller action name -> handler(chart, command, chartId).
+// Only the queue reads it; page code calls the plain functions of the owning modules.
+// `ensurePaneLayout` is published here for page code outside our modules and is not a
+// controller action: the queue refuses it.
 import { set_layout } from './chart-grid.js';
 import { show_notification } from '../chrome/notifications.js';
 import { hide_loading } from '../chrome/loader.js';
@@ -19,6 +20,12 @@ import {
   register_indicator_metadata, update_indicator, remove_indicator, open_indicator_settings,
 } from '../indicators/registry.js';
 import { set_legend_visibility } from '../indicators/legend.js';
+import {
+  add_marker, add_markers_bulk, remove_marker, update_marker, remove_all_markers,
+} from '../annotations/marker-commands.js';
+import { create_price_line, update_price_line, remove_price_line } from '../annotations/price-lines.js';
+import { create_segmented_line, create_segmented_band } from '../annotations/segmented-commands.js';
+import { echo } from './host.js';
 
 export const CommandHandlers = {
   set_layout, show_notification, hide_loading,
@@ -28,7 +35,11 @@ export const CommandHandlers = {
   configure_chart, configure_price_scale, fit_content, set_visible_range, set_crosshair_mode,
   set_timezone, set_tooltip, set_watermark, take_screenshot,
   set_sync,
+  add_marker, add_markers_bulk, remove_marker, update_marker, remove_all_markers,
+  create_price_line, update_price_line, remove_price_line,
+  create_segmented_line, create_segmented_band,
   register_indicator_metadata, update_indicator, remove_indicator, open_indicator_settings,
   set_legend_visibility,
+  echo,
   ensurePaneLayout,
 };

@@ -3,8 +3,11 @@
 import { asText } from './as-text.js';
 import { CommandHandlers } from './command-handlers.js';
 import { charts } from './registries.js';
-import { CHART_IDS } from './chart-grid.js';
+import { CHART_IDS } from './cells.js';
 import { setLoadingText } from '../chrome/loader.js';
+import { queuedCommands, setRunningIndex } from './queued-commands.js';
+import { commandError, commandWarning } from './page-log.js';
+import { MAX_COMMAND_DEPTH, nestedDeeperThan } from './nesting.js';
 
 const DEFAULT_CHART_ID = 'chart-0';
 // These act on the page, not on a chart, so they never wait for one.
@@ -25,6 +28,7 @@ function processCommandSync(command) {
   const handler = handlerFor(action);
   if (!handler) {
     console.warn('Unknown command action:', action);
+    commandWarning(command, 'unknown command action', { console: false });
     return true;
   }
   try {
@@ -34,11 +38,13 @@ function processCommandSync(command) {
       // still appear; any other id would hold every later command for ever.
       if (CHART_IDS.includes(chartId)) return false;
       console.warn(`Dropped ${action}: no chart "${asText(chartId)}"`);
+      commandWarning(command, `dropped: no chart "${asText(chartId)}"`, { console: false });
       return true;
     }
     handler(chart, command, chartId);
   } catch (error) {
     console.error(`Error executing ${action} on ${asText(chartId)}:`, error);
+    commandError(command, asText(error?.message ?? error));
     setLoadingText(`Error: ${action}`);
   }
   return true;
@@ -68,16 +74,8 @@ function releaseBacklog() {
   }
 }
 
-// Index in the queue of the command being run by a pass, so a handler can look at the
-// command that follows its own; -1 outside a pass.
-let runningIndex = -1;
-
-export function upcomingCommand(offset = 1) {
-  return runningIndex < 0 ? undefined : CommandQueue.queue[runningIndex + offset];
-}
-
 export const CommandQueue = {
-  queue: [],
+  queue: queuedCommands,
   isProcessing: false,
   BUDGET_MS: 8,
 
@@ -98,7 +96,7 @@ export const CommandQueue = {
           requestAnimationFrame(runPass);
           return;
         }
-        runningIndex = consumed;
+        setRunningIndex(consumed);
         if (!this.processCommandSync(this.queue[consumed])) {
           requestAnimationFrame(runPass);
           return;
@@ -107,7 +105,7 @@ export const CommandQueue = {
       }
       this.isProcessing = false;
     } finally {
-      runningIndex = -1;
+      setRunningIndex(-1);
       // One removal per pass: shifting a long backlog one command at a time is quadratic.
       this.queue.splice(0, consumed);
       releaseBacklog();
@@ -124,6 +122,10 @@ function runPass() {
 // delivering more commands.
 export function handleCommand(input) {
   const command = typeof input === 'string' ? JSON.parse(input) : input;
+  if (nestedDeeperThan(command, MAX_COMMAND_DEPTH)) {
+    commandWarning(command, `refused: nested deeper than ${MAX_COMMAND_DEPTH} levels`);
+    return backlogWait();
+  }
   CommandQueue.push(command);
   return backlogWait();
 }

@@ -1,7 +1,7 @@
 // On every crosshair move of a chart: the legend values first, then the floating
 // tooltip with the first series' open, high, low and close under the crosshair.
 import { seriesMap, chartSeriesMap, state } from './registries.js';
-import { updateLegendValues } from '../indicators/legend.js';
+import { updateLegendValues } from '../indicators/legend-values.js';
 
 const ROWS = [['Open', 'open'], ['High', 'high'], ['Low', 'low'], ['Close', 'close']];
 

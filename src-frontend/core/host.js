@@ -11,3 +11,9 @@ export function emitToBackend(action, data) {
   if (typeof invoke !== 'function') return undefined;
   return invoke('emit_to_backend', { action, data });
 }
+
+// Command `echo`: answers with the caller's token. The queue runs commands in order, so
+// the answer tells the controller that the page has run every command sent before it.
+export function echo(chart, command) {
+  emitToBackend('echo', { token: command.token ?? null });
+}

@@ -41,6 +41,21 @@ export function unregisterSeries(seriesId) {
   return holder;
 }
 
+// Takes a series off the given chart and out of the registries; returns the id of the
+// chart whose set held it. The toolkit refuses a series of another chart, and the
+// registries then stay as they are.
+export function removeSeriesFromChart(chart, seriesId) {
+  chart.removeSeries(seriesMap[seriesId]);
+  return unregisterSeries(seriesId);
+}
+
+// Takes a series off whichever chart holds it and out of the registries.
+export function removeSeriesEverywhere(seriesId) {
+  const series = seriesMap[seriesId];
+  if (series) charts[chartIdHolding(seriesId)]?.removeSeries(series);
+  unregisterSeries(seriesId);
+}
+
 // The chart whose set holds the series id, first in the map's order.
 export function chartIdHolding(seriesId) {
   return Object.keys(chartSeriesMap).find((chartId) => chartSeriesMap[chartId].has(seriesId));

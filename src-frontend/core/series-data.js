@@ -3,7 +3,10 @@ import { seriesMap, registerSeries, chartIdHolding } from './registries.js';
 import { seriesIdOf } from './series-id.js';
 import { ensurePaneLayout } from '../indicators/panes.js';
 import { addLegendItem } from '../indicators/legend.js';
-import { upcomingCommand } from './command-queue.js';
+import { upcomingCommand } from './queued-commands.js';
+import { asText } from './as-text.js';
+import { commandWarning } from './page-log.js';
+import { relayToSegmentedLine } from '../annotations/segmented-commands.js';
 
 // Loads this small are usually corrections, so the user's view is left alone.
 const FIT_AFTER_POINTS = 5;
@@ -55,14 +58,15 @@ export function set_series_data(chart, cmd) {
   const series = seriesMap[seriesId];
   if (!series) {
     console.warn(`[JS] set_series_data: Series NOT found: ${seriesId}`);
+    commandWarning(cmd, `unknown series "${asText(seriesId)}"`, { console: false });
     return;
   }
   applyLegendNaming(cmd, seriesId);
-  // A segmented-line drawing attached to the series receives the raw data here once it exists.
 
   const data = cmd.data ?? [];
   // A text or an object is not a list of points; iterating it would clear the series.
   if (!Array.isArray(data)) throw new TypeError(`set_series_data: data of ${seriesId} is not a list`);
+  relayToSegmentedLine(series, data);
   series.setData(toSeriesPoints(data));
   if (String(series.options().priceScaleId).startsWith('pane_')) ensurePaneLayout(chart);
   if (data.length > FIT_AFTER_POINTS) chart.timeScale().fitContent();

@@ -1,8 +1,8 @@
 // Creating, restyling and removing the series of a chart.
-import { seriesMap, chartSeriesMap, indicatorsMetadata, registerSeries, unregisterSeries } from './registries.js';
+import { seriesMap, chartSeriesMap, indicatorsMetadata, registerSeries, removeSeriesFromChart } from './registries.js';
 import { seriesIdOf } from './series-id.js';
 import { ensurePaneLayout } from '../indicators/panes.js';
-import { addLegendItem } from '../indicators/legend.js';
+import { addLegendItem, removeLegendEntry } from '../indicators/legend.js';
 
 function isPaneScale(priceScaleId) {
   return typeof priceScaleId === 'string' && priceScaleId.startsWith('pane_');
@@ -133,17 +133,10 @@ export function update_series_options(chart, cmd) {
   if (series) series.applyOptions(cmd.options);
 }
 
-function removeLegendEntry(chartId, seriesId) {
-  document.getElementById(`${chartId}-legend-item-${seriesId}`)?.remove();
-}
-
 export function remove_series(chart, cmd) {
   const seriesId = seriesIdOf(cmd);
-  const series = seriesMap[seriesId];
-  if (!series || !chart) return;
-  // The toolkit refuses a series of another chart; the registries then stay as they are.
-  chart.removeSeries(series);
-  const holder = unregisterSeries(seriesId);
+  if (!(seriesId in seriesMap) || !chart) return;
+  const holder = removeSeriesFromChart(chart, seriesId);
   if (holder !== undefined) removeLegendEntry(holder, seriesId);
 }
 

@@ -1,7 +1,7 @@
 // Mirrors scrolling, zooming and the crosshair of one chart onto the other shown charts.
 // Charts are aligned by bar position (visible logical range), not by time.
 import { charts, getSeriesForChart } from './registries.js';
-import { cellOf, isCellShown } from './chart-grid.js';
+import { cellOf, isCellShown } from './cells.js';
 
 function chartIdOf(chart) {
   return Object.keys(charts).find((chartId) => charts[chartId] === chart);

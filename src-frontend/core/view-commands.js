@@ -2,6 +2,9 @@
 import { charts, seriesMap, chartSeriesMap, state } from './registries.js';
 import { emitToBackend } from './host.js';
 import { formatTimeLabel, formatTickMark } from './time-format.js';
+import { asText } from './as-text.js';
+import { commandWarning } from './page-log.js';
+import { MarkerManager } from '../annotations/marker-manager.js';
 
 const DEFAULT_MARGINS = { top: 0.1, bottom: 0.1 };
 const DEFAULT_SCALE_ID = 'right';
@@ -86,6 +89,7 @@ export function set_timezone(chart, cmd) {
   const zone = requireData(cmd).timezone || 'UTC';
   if (!isKnownTimeZone(zone)) {
     console.warn(`set_timezone: unknown time zone "${zone}", keeping "${state.chartTimeZone}"`);
+    commandWarning(cmd, `unknown time zone "${asText(zone)}"`, { console: false });
     return;
   }
   state.chartTimeZone = zone;
@@ -125,6 +129,7 @@ export function set_watermark(chart, cmd) {
 
 export function take_screenshot(chart, cmd, chartId) {
   if (!chart) return;
+  MarkerManager.drawPending();
   const base64 = chart.takeScreenshot().toDataURL('image/png');
   const filename = cmd.filename || `chart_${chartId}_${Date.now()}.png`;
   emitToBackend('screenshot', { base64, chartId, filename });

@@ -1,23 +1,18 @@
 // The per-chart legend: plain entries (newest on top), indicator groups (oldest
-// first, below them), their buttons, and the values that follow the crosshair.
-// The element ids and data attributes are the legend's whole state. Every text that
-// came from a command goes in through textContent, never as markup.
-import { charts, seriesMap, chartSeriesMap, indicatorsMetadata } from '../core/registries.js';
-import { CommandHandlers } from '../core/command-handlers.js';
-import { cellOf } from '../core/chart-grid.js';
+// first, below them), their buttons, showing and hiding, and the removal of an
+// indicator's group with its series. The element ids and data attributes are the
+// legend's whole state. Every text that came from a command goes in through
+// textContent, never as markup.
+import { charts, seriesMap, indicatorsMetadata, removeSeriesFromChart, removeSeriesEverywhere } from '../core/registries.js';
+import { cellOf } from '../core/cells.js';
+import { emitToBackend } from '../core/host.js';
 import { ensurePaneLayout } from './panes.js';
+import { entryId, valueId, statusId, groupId } from './legend-ids.js';
+import { EMPTY_VALUE, EMPTY_PERCENT, STATUS_KEYS } from './legend-values.js';
 
-const EMPTY_VALUE = '--';
-const EMPTY_PERCENT = '(--)';
-const STATUS_KEYS = ['o', 'h', 'l', 'c'];
 const SHOWN_OPACITY = '1';
 const HIDDEN_BUTTON_OPACITY = '0.3';
 const HIDDEN_ENTRY_OPACITY = '0.6';
-
-const entryId = (chartId, seriesId) => `${chartId}-legend-item-${seriesId}`;
-const valueId = (chartId, seriesId) => `${chartId}-legend-val-${seriesId}`;
-const statusId = (chartId, seriesId) => `${chartId}-status-${seriesId}`;
-const groupId = (chartId, indicatorId) => `${chartId}-legend-group-${indicatorId}`;
 
 function legendContentOf(chartId) {
   return cellOf(chartId)?.querySelector('.legend-content') ?? null;
@@ -91,7 +86,7 @@ function lineContent(chartId, seriesId, name, color) {
   const actions = actionsBlock(
     visibilityButton(() => toggleSeriesVisibility(seriesId, chartId)),
     settingsButton(() => openSettings(name)),
-    removeButton(() => CommandHandlers.remove_series(charts[chartId], { seriesId }, chartId)),
+    removeButton(() => removeSeriesEntry(chartId, seriesId)),
   );
   return [main, actions];
 }
@@ -114,7 +109,7 @@ function createGroup(chartId, seriesId, indicatorId, title) {
   header.append(main, actionsBlock(
     visibilityButton(() => toggleIndicatorVisibility(indicatorId, chartId)),
     settingsButton(() => openSettings(indicatorId)),
-    removeButton(() => CommandHandlers.remove_indicator(indicatorId, chartId)),
+    removeButton(() => removeIndicator(indicatorId, chartId)),
   ));
 
   const content = element('div', 'legend-group-content');
@@ -181,87 +176,37 @@ export function addLegendItem(chartId, seriesId, name, color, type = 'line', ind
   }
 }
 
-// --- values on crosshair moves ---
+// --- removing ---
 
-const present = (v) => v !== undefined && v !== null;
-const price = (v) => Number(v).toFixed(2);
-
-function barIndexOf(chart, param) {
-  const logical = present(param.logical)
-    ? param.logical
-    : chart.timeScale().coordinateToLogical(param.point ? param.point.x : 0);
-  return present(logical) ? Math.round(logical) : -1;
+export function removeLegendEntry(chartId, seriesId) {
+  document.getElementById(entryId(chartId, seriesId))?.remove();
 }
 
-// The bar under the crosshair, or the nearest earlier one where the series has none.
-function barAt(series, param, index) {
-  const bar = param.seriesData?.get(series);
-  if (bar || index < 0) return bar;
-  try {
-    return series.dataByIndex(index, LightweightCharts.MismatchDirection.NearestLeft);
-  } catch {
-    return undefined;
+// The close button of a plain entry: its series leaves the chart, the registries and the legend.
+function removeSeriesEntry(chartId, seriesId) {
+  const chart = charts[chartId];
+  if (!chart || !(seriesId in seriesMap)) return;
+  const holder = removeSeriesFromChart(chart, seriesId);
+  if (holder !== undefined) removeLegendEntry(holder, seriesId);
+}
+
+// An indicator is its legend group on a chart: the group's series leave every chart,
+// the controller hears of the removal, and the freed bands are laid out again.
+export function removeIndicator(indicatorId, chartId) {
+  if (!indicatorId || !chartId) return;
+  const group = document.getElementById(groupId(chartId, indicatorId));
+  if (!group) return;
+
+  const seriesIds = new Set();
+  if (group.dataset.mainSid) seriesIds.add(group.dataset.mainSid);
+  for (const row of group.querySelectorAll('.legend-sub-item')) {
+    if (row.dataset.seriesId) seriesIds.add(row.dataset.seriesId);
   }
-}
+  seriesIds.forEach(removeSeriesEverywhere);
 
-function setStatus(statusLine, key, text, direction) {
-  const el = statusLine.querySelector(`.status-val.${key}`);
-  if (!el) return;
-  el.textContent = text;
-  el.className = direction ? `status-val ${key} ${direction}` : `status-val ${key}`;
-}
-
-function showStatus(statusLine, bar) {
-  const value = (field) => (present(bar[field]) ? bar[field] : bar.value);
-  const open = value('open');
-  const close = value('close');
-  const change = close - open;
-  const percent = (change / open) * 100;
-  const direction = change >= 0 ? 'up' : 'down';
-  const sign = change >= 0 ? '+' : '';
-  setStatus(statusLine, 'o', price(open), direction);
-  setStatus(statusLine, 'h', price(value('high')), direction);
-  setStatus(statusLine, 'l', price(value('low')), direction);
-  setStatus(statusLine, 'c', price(close), direction);
-  setStatus(statusLine, 'chg', `${sign}${price(change)}`, direction);
-  // A bar that opened at 0 has no percentage change.
-  setStatus(statusLine, 'pct', Number.isFinite(percent) ? `(${sign}${price(percent)}%)` : EMPTY_PERCENT, direction);
-}
-
-function clearStatus(statusLine) {
-  for (const key of STATUS_KEYS) setStatus(statusLine, key, EMPTY_VALUE);
-  setStatus(statusLine, 'chg', EMPTY_VALUE);
-  setStatus(statusLine, 'pct', EMPTY_PERCENT);
-}
-
-function valueText(bar) {
-  if (!bar) return EMPTY_VALUE;
-  const v = present(bar.value) ? bar.value : bar.close;
-  return present(v) ? price(v) : EMPTY_VALUE;
-}
-
-export function updateLegendValues(chartId, chart, param) {
-  const ids = chartSeriesMap[chartId];
-  if (!ids) return;
-  const hasTime = present(param.time);
-  const index = hasTime ? barIndexOf(chart, param) : -1;
-  for (const seriesId of ids) {
-    const series = seriesMap[seriesId];
-    if (!series) continue;
-    const statusLine = document.getElementById(statusId(chartId, seriesId));
-    const valueEl = document.getElementById(valueId(chartId, seriesId));
-    if (!hasTime) {
-      if (statusLine) clearStatus(statusLine);
-      if (valueEl) valueEl.textContent = EMPTY_VALUE;
-      continue;
-    }
-    const bar = barAt(series, param, index);
-    if (statusLine && bar && (present(bar.open) || present(bar.value))) {
-      showStatus(statusLine, bar);
-    } else if (valueEl) {
-      valueEl.textContent = valueText(bar);
-    }
-  }
+  emitToBackend('remove_indicator', { indicator: indicatorId });
+  group.remove();
+  for (const id in charts) ensurePaneLayout(charts[id]);
 }
 
 // --- showing, hiding, collapsing ---

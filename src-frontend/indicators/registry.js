@@ -1,16 +1,8 @@
-// Indicator records and the four indicator commands. Three of the handlers are also
-// called directly by the legend and the settings dialog; a string first argument
-// (an indicator id) tells that call form from the dispatcher's (chart, command, chartId).
-import {
-  charts, seriesMap, indicatorsMetadata, chartIdHolding, unregisterSeries,
-} from '../core/registries.js';
+// Indicator records and the four indicator commands. The legend and the settings
+// dialog use the plain functions; the handlers only read their command.
+import { indicatorsMetadata } from '../core/registries.js';
 import { emitToBackend } from '../core/host.js';
-import { ensurePaneLayout } from './panes.js';
-
-// The indicator id of a command record, which may also be given as a bare string.
-function indicatorOf(command) {
-  return typeof command === 'string' ? command : command?.indicator;
-}
+import { removeIndicator } from './legend.js';
 
 // Replaces the record whole: a registration drops what series creation wrote.
 export function register_indicator_metadata(chart, cmd) {
@@ -24,10 +16,8 @@ export function register_indicator_metadata(chart, cmd) {
   };
 }
 
-export function update_indicator(chartOrId, cmdOrParams) {
-  const direct = typeof chartOrId === 'string';
-  const indicatorId = direct ? chartOrId : cmdOrParams?.indicator;
-  const params = direct ? cmdOrParams : cmdOrParams?.params;
+// Stores an indicator's new parameters and reports them to the controller.
+export function updateIndicator(indicatorId, params) {
   if (indicatorId == null || params == null) return;
   const record = indicatorsMetadata[indicatorId];
   if (!record) return;
@@ -40,37 +30,21 @@ export function update_indicator(chartOrId, cmdOrParams) {
   });
 }
 
-// The chart that holds the series removes it; the other charts would refuse it.
-function removeSeriesEverywhere(seriesId) {
-  const series = seriesMap[seriesId];
-  if (series) charts[chartIdHolding(seriesId)]?.removeSeries(series);
-  unregisterSeries(seriesId);
-}
-
-export function remove_indicator(chartOrId, cmdOrChartId, chartId) {
-  const direct = typeof chartOrId === 'string';
-  const indicatorId = direct ? chartOrId : indicatorOf(cmdOrChartId);
-  const targetChartId = direct ? cmdOrChartId : chartId;
-  if (!indicatorId || !targetChartId) return;
-  const group = document.getElementById(`${targetChartId}-legend-group-${indicatorId}`);
-  if (!group) return;
-
-  const seriesIds = new Set();
-  if (group.dataset.mainSid) seriesIds.add(group.dataset.mainSid);
-  for (const row of group.querySelectorAll('.legend-sub-item')) {
-    if (row.dataset.seriesId) seriesIds.add(row.dataset.seriesId);
-  }
-  seriesIds.forEach(removeSeriesEverywhere);
-
-  emitToBackend('remove_indicator', { indicator: indicatorId });
-  group.remove();
-  for (const id in charts) ensurePaneLayout(charts[id]);
-}
-
-export function open_indicator_settings(chartOrId, cmd) {
-  const indicatorId = typeof chartOrId === 'string' ? chartOrId : indicatorOf(cmd);
+export function openIndicatorSettings(indicatorId) {
   if (!indicatorId) return;
   if (typeof globalThis.showIndicatorSettings === 'function') {
     globalThis.showIndicatorSettings(indicatorId);
   }
+}
+
+export function update_indicator(chart, cmd) {
+  updateIndicator(cmd?.indicator, cmd?.params);
+}
+
+export function remove_indicator(chart, cmd, chartId) {
+  removeIndicator(cmd?.indicator, chartId);
+}
+
+export function open_indicator_settings(chart, cmd) {
+  openIndicatorSettings(cmd?.indicator);
 }

@@ -114,3 +114,21 @@ test('a command without chartId addresses chart-0; an explicit null is not given
   const dropped = (await page.consoleLines('warn')).filter((line) => line.startsWith('Dropped probe'));
   assert.deepEqual(dropped, ['Dropped probe: no chart "null"']);
 });
+
+test('echo answers with the caller\'s token only after every command before it has run', async () => {
+  await page.run(() => {
+    const probe = window.CommandHandlers.probe;
+    window.CommandHandlers.probe = (chart, cmd, chartId) => {
+      probe(chart, cmd, chartId);
+      window.__calls.at(-1).echoesBefore = window.__invokes.filter((call) => call.args?.action === 'echo').length;
+    };
+  });
+  const probes = Array.from({ length: 60 }, (_, n) => ({ action: 'probe', n, spinMs: 0.5 }));
+  await page.send(...probes, { action: 'echo', token: { run: 7, tag: 'x' } }, { action: 'echo' });
+  const calls = await page.run(() => window.__calls);
+  assert.equal(calls.length, 60);
+  assert.ok(new Set(calls.map((call) => call.pass)).size > 1, 'the probes must span several passes');
+  assert.equal(calls.at(-1).echoesBefore, 0);
+  const echoes = (await page.invokes('emit_to_backend')).map((call) => call.args).filter((args) => args.action === 'echo');
+  assert.deepEqual(echoes, [{ action: 'echo', data: { token: { run: 7, tag: 'x' } } }, { action: 'echo', data: { token: null } }]);
+});

@@ -34,8 +34,8 @@ test('register_indicator_metadata replaces the record whole, and update_indicato
   }]);
   assert.deepEqual(await page.run(() => window.indicatorsMetadata.rsi.params), { length: 21, source: 'open' });
 
-  // The settings dialog's direct form, with an empty parameter set.
-  await page.run(() => window.CommandHandlers.update_indicator('rsi', {}));
+  // An empty parameter set is still reported.
+  await page.send({ action: 'update_indicator', indicator: 'rsi', params: {} });
   assert.deepEqual((await emitted()).at(-1).data.params, {});
 
   // A later series of the indicator replaces the registered schema with its own.
@@ -109,8 +109,8 @@ test('open_indicator_settings calls the settings dialog only once it exists', as
   await page.send({ action: 'open_indicator_settings', indicator: 'rsi' });
   assert.deepEqual(await page.consoleLines('error'), []);
   await page.run(() => { window.__opened = []; window.showIndicatorSettings = (id) => window.__opened.push(id); });
-  await page.send({ action: 'open_indicator_settings', indicator: 'rsi' }, { action: 'open_indicator_settings' });
-  await page.run(() => window.CommandHandlers.open_indicator_settings('macd'));
+  await page.send({ action: 'open_indicator_settings', indicator: 'rsi' }, { action: 'open_indicator_settings' },
+    { action: 'open_indicator_settings', indicator: 'macd' });
   assert.deepEqual(await page.run(() => window.__opened), ['rsi', 'macd']);
 });
 

@@ -4,7 +4,6 @@
 #include <nlohmann/json.hpp>
 
 #include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,8 +25,9 @@ private:
     MainWindow* window_;
 };
 
-// Answers a host command by name, or nothing when the name is not one of the host's.
-using HostCommandHandler = std::function<std::optional<HostReply>(std::string_view, const nlohmann::json&)>;
+// Runs a host command by name, answering through the reply; false when the name is not
+// one of the host's.
+using HostCommandHandler = std::function<bool(std::string_view, const nlohmann::json&, const ReplyTo&)>;
 using SetupStep = std::function<void(const AppHandle&)>;
 
 class ShellBuilder {

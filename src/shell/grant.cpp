@@ -8,9 +8,9 @@ namespace {
 
 // The title bar's buttons and drag region use these; showing, hiding, focusing,
 // moving or resizing the window, creating windows and file access are not here.
-constexpr std::array<std::string_view, 15> kGranted = {
+constexpr std::array<std::string_view, 16> kGranted = {
     "event.listen",    "event.unlisten",
-    "frontend_ready",  "emit_to_backend",    "set_timezone",     "get_chart_state",
+    "frontend_ready",  "emit_to_backend",    "page_log",         "set_timezone",     "get_chart_state",
     "window.minimize", "window.maximize",    "window.unmaximize", "window.toggle_maximize",
     "window.close",    "window.is_maximized", "window.start_drag", "window.set_title",
     "window.title",

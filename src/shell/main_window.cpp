@@ -1,10 +1,12 @@
 #include "shell/main_window.hpp"
 
 #include <string>
+#include <variant>
 
 #include "panic.hpp"
 #include "shell/asset_scheme.hpp"
 #include "shell/asset_table.hpp"
+#include "shell/content_policy.hpp"
 #include "shell/grant.hpp"
 #include "shell/invocation.hpp"
 #include "shell/main_loop.hpp"
@@ -87,8 +89,9 @@ WebKitWebView* MainWindow::create_web_view() {
     webkit_user_content_manager_add_script(content, script);
     webkit_user_script_unref(script);
 
-    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
-                                              "user-content-manager", content, nullptr));
+    const std::string policy(kContentPolicy);
+    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
+                                              content, "default-content-security-policy", policy.c_str(), nullptr));
     g_object_unref(context);
     g_object_unref(content);
 
@@ -98,6 +101,9 @@ WebKitWebView* MainWindow::create_web_view() {
     webkit_settings_set_enable_developer_extras(settings, FALSE);
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
     webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+    // Peer connections and media capture are loads the content policy does not govern.
+    webkit_settings_set_enable_webrtc(settings, FALSE);
+    webkit_settings_set_enable_media_stream(settings, FALSE);
     // The charts are all canvas. Measured under Xvfb (software GL), GPU-backed canvases
     // halve the paint rate of four streaming charts (3 against 7 frames/s).
     webkit_settings_set_enable_2d_canvas_acceleration(settings, FALSE);
@@ -155,24 +161,50 @@ void MainWindow::on_button_event(GdkEventButton* event) {
     }
 }
 
-void MainWindow::on_script_message(JSCValue* value, WebKitScriptMessageReply* reply) {
-    JSCContext* context = jsc_value_get_context(value);
-    const auto reject = [&](const std::string& message) {
-        webkit_script_message_reply_return_error_message(reply, message.c_str());
-    };
-    if (!jsc_value_is_string(value)) return reject("malformed call");
-    char* text = jsc_value_to_string(value);
-    const auto call = parse_invocation(text);
-    g_free(text);
-    if (!call) return reject("malformed call");
+namespace {
 
-    const HostReply result = route_invocation(
-        *call, host_commands_,
-        [this](std::string_view op, const nlohmann::json& args) { return shell_operation(op, args); });
-    if (!result.ok) return reject(result.error);
-    JSCValue* answer = jsc_value_new_from_json(context, result.value.dump().c_str());
-    webkit_script_message_reply_return_value(reply, answer);
-    g_object_unref(answer);
+// Answers a page call; the reference on `reply` and `context` taken for it is released.
+void answer(JSCContext* context, WebKitScriptMessageReply* reply, const HostReply& result) {
+    if (result.ok) {
+        JSCValue* value = jsc_value_new_from_json(context, result.value.dump().c_str());
+        webkit_script_message_reply_return_value(reply, value);
+        g_object_unref(value);
+    } else {
+        webkit_script_message_reply_return_error_message(reply, result.error.c_str());
+    }
+    webkit_script_message_reply_unref(reply);
+    g_object_unref(context);
+}
+
+}  // namespace
+
+void MainWindow::on_script_message(JSCValue* value, WebKitScriptMessageReply* reply) {
+    if (!jsc_value_is_string(value)) {
+        webkit_script_message_reply_return_error_message(reply, "malformed call");
+        return;
+    }
+    char* text = jsc_value_to_string(value);
+    auto call = parse_invocation(text);
+    g_free(text);
+    if (const auto* reason = std::get_if<std::string>(&call)) {
+        webkit_script_message_reply_return_error_message(reply, reason->c_str());
+        return;
+    }
+
+    // A call may be answered later, from another thread: a record waiting for room on
+    // standard output is admitted on the writer's thread.
+    JSCContext* context = JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)));
+    webkit_script_message_reply_ref(reply);
+    route_invocation(
+        std::get<Invocation>(call), host_commands_,
+        [this](std::string_view op, const nlohmann::json& args) { return shell_operation(op, args); },
+        [context, reply](HostReply result) {
+            if (g_main_context_is_owner(g_main_context_default())) {
+                answer(context, reply, result);
+            } else {
+                run_on_main_loop([context, reply, result = std::move(result)] { answer(context, reply, result); });
+            }
+        });
 }
 
 HostReply MainWindow::shell_operation(std::string_view operation, const nlohmann::json& args) {

@@ -5,13 +5,24 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace lumora {
 namespace {
 
 using nlohmann::json;
 using test_support::StdoutCapture;
+
+// The answer of a command that answers through a reply. With room on standard output,
+// it answers before returning.
+HostReply answer_of(void (*command)(const json&, const ReplyTo&), const json& args) {
+    std::optional<HostReply> answer;
+    command(args, [&](HostReply reply) { answer = std::move(reply); });
+    EXPECT_TRUE(answer.has_value());
+    return answer.value_or(HostReply::rejected("no answer"));
+}
 
 TEST(EmitToBackend, WritesTheActionRecordSorted) {
     const struct {
@@ -29,7 +40,7 @@ TEST(EmitToBackend, WritesTheActionRecordSorted) {
     };
     for (const auto& [args, line] : cases) {
         StdoutCapture capture;
-        const HostReply reply = emit_to_backend(json::parse(args));
+        const HostReply reply = answer_of(emit_to_backend, json::parse(args));
         EXPECT_TRUE(reply.ok) << args;
         EXPECT_EQ(reply.value, nullptr) << args;
         EXPECT_EQ(capture.take(), std::string(line) + "\n") << args;
@@ -48,14 +59,49 @@ TEST(EmitToBackend, RejectsBadArgumentsWithoutWriting) {
         {json::parse(R"(["x",1])"), "action"},
         {json(nullptr), "action"},
         {json{{"action", "x"}, {"data", "not UTF-8 \xff"}}, "data"},
+        // A controller takes every record whose action is "log" for a log record.
+        {json{{"action", "log"}, {"data", {{"level", "ERROR"}}}}, "action"},
     };
     for (const auto& [args, key] : cases) {
         StdoutCapture capture;
-        const HostReply reply = emit_to_backend(args);
+        const HostReply reply = answer_of(emit_to_backend, args);
         EXPECT_FALSE(reply.ok) << args.dump(-1, ' ', false, json::error_handler_t::replace);
         EXPECT_NE(reply.error.find(std::string("`") + key + "`"), std::string::npos) << reply.error;
         EXPECT_NE(reply.error.find("`emit_to_backend`"), std::string::npos) << reply.error;
         EXPECT_EQ(capture.take(), "");
+    }
+}
+
+TEST(PageLog, WritesALogRecordUnderThePagesTarget) {
+    const struct {
+        const char* args;
+        const char* line;  // nullptr: refused, nothing written
+        const char* key;
+    } cases[] = {
+        {R"({"level":"WARN","message":"set_series_data on chart-0: unknown series \"x\""})",
+         R"({"action":"log","level":"WARN","message":"set_series_data on chart-0: unknown series \"x\"","target":"lumora_page"})",
+         ""},
+        {R"({"level":"ERROR","message":"m","target":"quorvel_lib"})",
+         R"({"action":"log","level":"ERROR","message":"m","target":"lumora_page"})", ""},
+        {R"({"level":"DEBUG","message":""})", R"({"action":"log","level":"DEBUG","message":"","target":"lumora_page"})",
+         ""},
+        {R"({"level":"TRACE","message":"m"})", nullptr, "level"},
+        {R"({"level":"warn","message":"m"})", nullptr, "level"},
+        {R"({"message":"m"})", nullptr, "level"},
+        {R"({"level":"INFO"})", nullptr, "message"},
+        {R"({"level":"INFO","message":7})", nullptr, "message"},
+    };
+    for (const auto& [args, line, key] : cases) {
+        StdoutCapture capture;
+        const HostReply reply = answer_of(page_log, json::parse(args));
+        if (line) {
+            EXPECT_TRUE(reply.ok) << args;
+            EXPECT_EQ(capture.take(), std::string(line) + "\n") << args;
+        } else {
+            EXPECT_FALSE(reply.ok) << args;
+            EXPECT_NE(reply.error.find(std::string("`") + key + "`"), std::string::npos) << reply.error;
+            EXPECT_EQ(capture.take(), "") << args;
+        }
     }
 }
 
@@ -114,27 +160,31 @@ TEST(FrontendReadyDeathTest, SetsTheFlagThatStaysSet) {
         ::testing::ExitedWithCode(0), "");
 }
 
-TEST(Dispatch, RoutesTheFourCommandsAndNothingElse) {
+TEST(Dispatch, RoutesTheHostsCommandsAndNothingElse) {
     StdoutCapture capture;
-    EXPECT_FALSE(dispatch_host_command("get_state", json::object()).has_value());
-    EXPECT_FALSE(dispatch_host_command("Frontend_ready", json::object()).has_value());
+    std::vector<HostReply> answers;
+    const ReplyTo collect = [&](HostReply reply) { answers.push_back(std::move(reply)); };
+    EXPECT_FALSE(dispatch_host_command("get_state", json::object(), collect));
+    EXPECT_FALSE(dispatch_host_command("Frontend_ready", json::object(), collect));
+    EXPECT_TRUE(answers.empty());
 
-    const auto ready = dispatch_host_command("frontend_ready", json::object());
-    ASSERT_TRUE(ready.has_value());
-    EXPECT_TRUE(ready->ok);
-    EXPECT_EQ(ready->value, nullptr);
+    ASSERT_TRUE(dispatch_host_command("frontend_ready", json::object(), collect));
     EXPECT_TRUE(frontend_ready_flag());
+    ASSERT_TRUE(dispatch_host_command("get_chart_state", json::object(), collect));
+    ASSERT_TRUE(dispatch_host_command("set_timezone", json{{"tz", "Nowhere"}}, collect));
+    ASSERT_TRUE(dispatch_host_command("emit_to_backend", json{{"action", "a"}, {"data", 1}}, collect));
+    ASSERT_TRUE(dispatch_host_command("page_log", json{{"level", "INFO"}, {"message", "m"}}, collect));
 
-    const auto state = dispatch_host_command("get_chart_state", json::object());
-    ASSERT_TRUE(state.has_value());
-    EXPECT_EQ(state->value, R"({"action":"get_state","chartId":"chart-0"})");
-
-    const auto rejected = dispatch_host_command("set_timezone", json{{"tz", "Nowhere"}});
-    ASSERT_TRUE(rejected.has_value());
-    EXPECT_EQ(rejected->error, "failed to parse timezone");
-
-    EXPECT_TRUE(dispatch_host_command("emit_to_backend", json{{"action", "a"}, {"data", 1}})->ok);
-    EXPECT_EQ(capture.take(), "{\"action\":\"a\",\"data\":1}\n");
+    ASSERT_EQ(answers.size(), 5u);
+    EXPECT_TRUE(answers[0].ok);
+    EXPECT_EQ(answers[0].value, nullptr);
+    EXPECT_EQ(answers[1].value, R"({"action":"get_state","chartId":"chart-0"})");
+    EXPECT_EQ(answers[2].error, "failed to parse timezone");
+    EXPECT_TRUE(answers[3].ok);
+    EXPECT_TRUE(answers[4].ok);
+    EXPECT_EQ(capture.take(),
+              "{\"action\":\"a\",\"data\":1}\n"
+              "{\"action\":\"log\",\"level\":\"INFO\",\"message\":\"m\",\"target\":\"lumora_page\"}\n");
 }
 
 }  // namespace

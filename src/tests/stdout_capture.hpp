@@ -1,14 +1,17 @@
 #pragma once
 
+#include "output.hpp"
+
 #include <unistd.h>
 
+#include <chrono>
 #include <stdexcept>
 #include <string>
 
 namespace lumora::test_support {
 
-// Sends file descriptor 1 into a pipe while it lives; take() restores it and returns
-// what was written. Meant for small outputs, which fit the pipe's buffer.
+// Sends file descriptor 1 into a pipe while it lives; take() waits for the standard-output
+// writer, restores the descriptor and returns what was written. Meant for small outputs, which fit the pipe's buffer.
 class StdoutCapture {
 public:
     StdoutCapture() {
@@ -23,6 +26,7 @@ public:
     ~StdoutCapture() { restore(); }
 
     std::string take() {
+        stdout_lines().drain(std::chrono::seconds(10));  // the writer thread's share
         restore();
         std::string text;
         char buffer[4096];

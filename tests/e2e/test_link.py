@@ -2,14 +2,15 @@
 
 import json
 import os
+import select
 import signal
 import subprocess
 import threading
 import time
 import unittest
 
-from tests.e2e.lumora_process import (BINARY, SCREEN_HEIGHT, SCREEN_WIDTH, Lumora, XServer, probe,
-                                      probe_numbers, register_probe)
+import lumora
+from tests.e2e.lumora_process import BINARY, SCREEN_HEIGHT, SCREEN_WIDTH, Window, XServer, start
 
 x = None
 
@@ -23,104 +24,121 @@ def tearDownModule():
     x.close()
 
 
+def echo(token):
+    return {"action": "echo", "token": token}
+
+
+def tokens(stream, count, timeout=15):
+    return [stream.get(timeout=timeout).data["token"] for _ in range(count)]
+
+
 class LinkTest(unittest.TestCase):
     def start(self, **kwargs):
-        lumora = Lumora(x, **kwargs)
-        self.addCleanup(lumora.kill)
-        return lumora
+        app, lines = start(x, **kwargs)
+        self.addCleanup(app.terminate)
+        return app, lines
 
-    def close_by_button(self, lumora):
-        _, _, width, _ = lumora.geometry()
-        lumora.click(width - 22, 16)  # the title bar's close button
+    def spawn(self, **popen):
+        """The binary without the library, for links the library never makes."""
+        process = subprocess.Popen([str(BINARY)], env=x.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, **popen)
+        self.addCleanup(lambda: process.poll() is None and (process.kill(), process.wait()))
+        deadline = time.monotonic() + 15
+        output = b""
+        while b"__READY__\n" not in output:
+            self.assertTrue(select.select([process.stdout], [], [], max(0.0, deadline - time.monotonic()))[0],
+                            "no ready line")
+            output += os.read(process.stdout.fileno(), 1 << 16)
+        return process
 
     def test_start_up_order_and_lines_written_before_ready(self):
-        lumora = self.start()
-        lumora.send(register_probe(), *[probe(n) for n in range(50)])
-        ready = lumora.wait_ready()
-        setup = json.loads(lumora.text_lines()[0])
-        self.assertEqual(setup["action"], "log")
-        self.assertEqual(setup["level"], "DEBUG")
-        self.assertEqual(setup["target"], "quorvel_lib")
+        app, lines = self.start(wait_ready=False)
+        with app.records("echo") as echoes:
+            for n in range(50):
+                app.send(echo(n))
+            app.wait_ready(15)
+            self.assertEqual(tokens(echoes, 50), list(range(50)))
+        setup = json.loads(lines.text()[0])
         self.assertEqual(list(setup), ["action", "level", "message", "target"])
-        self.assertGreater(ready, 0)
-        lumora.wait_for(lambda line: b'"n":49' in line)
-        self.assertEqual(probe_numbers(lumora), list(range(50)))
-        self.assertEqual(lumora.text_lines().count("__READY__"), 1)
+        self.assertEqual((setup["action"], setup["level"], setup["target"]), ("log", "DEBUG", "quorvel_lib"))
+        self.assertGreater(lines.wait_for(lambda line: line == "__READY__"), 0)
+        self.assertEqual(lines.text().count("__READY__"), 1)
 
     def test_unusable_lines_are_dropped_and_their_neighbours_delivered(self):
-        lumora = self.start()
-        lumora.wait_ready()
-        lumora.send(register_probe(), probe(1))
-        lumora.send_raw(b"   \t\n\n\r\n\xe3\x80\x80\xc2\xa0\x0b\n")  # spaces, empty, CR only, Unicode blanks
-        lumora.send_raw(b'{"action":"update_indicator","indicator":"probe","params":{"n":99,"bad":"\xff"}}\n')
-        lumora.send_raw(b'{"action":"update_indicator","indicator":"probe","params":{"n":2}}\r\n')
-        lumora.send_raw(b'  {"action":"update_indicator","indicator":"probe","params":{"n":3}}  \n')
-        lumora.send_raw(b'{"action":"update_indicator","indicator":"probe","params":{"n":4}}')  # no line feed
-        lumora.close_stdin()
-        lumora.wait_for(lambda line: b'"n":4' in line)
-        self.assertEqual(probe_numbers(lumora), [1, 2, 3, 4])
-        self.assertEqual(lumora.actions("js_error"), [], "a blank line must never reach the page")
-        self.assertIsNone(lumora.process.poll(), "end of input ends only the forwarding")
+        app, _ = self.start()
+        with app.records("echo", "js_error") as records:
+            app.send(echo(1))
+            app.send_raw(b"   \t\n\n\r\n\xe3\x80\x80\xc2\xa0\x0b\n")  # spaces, empty, CR only, Unicode blanks
+            app.send_raw(b'{"action":"echo","token":99,"bad":"\xff"}\n')
+            app.send_raw(b'{"action":"echo","token":2}\r\n')
+            app.send_raw(b'  {"action":"echo","token":3}  \n')
+            app.send_raw(b'{"action":"echo","token":4}')  # no line feed
+            app.end_input()
+            got = [records.get(timeout=15) for _ in range(4)]
+            self.assertEqual([(r.action, r.data["token"]) for r in got], [("echo", n) for n in (1, 2, 3, 4)],
+                             "a blank line must never reach the page")
+        self.assertIsNone(app.process.poll(), "end of input ends only the forwarding")
 
     def test_stdin_closed_at_start(self):
-        lumora = self.start(stdin_closed=True)
-        lumora.wait_ready()
-        time.sleep(0.5)
-        self.assertIsNone(lumora.process.poll())
-        self.close_by_button(lumora)
-        self.assertEqual(lumora.wait_exit(), 0)
+        process = self.spawn(preexec_fn=lambda: os.close(0))
+        window = Window(x, process.pid)
+        window.id()
+        time.sleep(0.5)  # input has ended at once; give an exit on that the time to show
+        self.assertIsNone(process.poll())
+        window.close_by_button()
+        self.assertEqual(process.wait(timeout=15), 0)
 
     def test_closed_stdout_does_not_stop_the_process(self):
-        lumora = self.start()
-        lumora.wait_ready()
-        lumora.close_stdout()
-        lumora.send(register_probe(), *[probe(n) for n in range(200)])
-        time.sleep(1.5)
-        self.assertIsNone(lumora.process.poll())
-        self.close_by_button(lumora)
-        self.assertEqual(lumora.wait_exit(), 0)
-        self.assertEqual(lumora.stderr, b"")
+        process = self.spawn(stdin=subprocess.PIPE)
+        process.stdout.close()
+        for n in range(200):
+            process.stdin.write(json.dumps({"action": "update_indicator", "indicator": "x", "params": {"n": n}}).encode()
+                                + b"\n" + json.dumps(echo(n)).encode() + b"\n")
+        process.stdin.flush()
+        window = Window(x, process.pid)
+        window.id()
+        time.sleep(1.5)  # the page answers into the closed pipe meanwhile; nothing shows when it is done
+        self.assertIsNone(process.poll())
+        window.close_by_button()
+        self.assertEqual(process.wait(timeout=15), 0)
+        self.assertEqual(process.stderr.read(), b"")
 
     def test_closing_exits_0_while_the_controller_keeps_writing(self):
         for close in ("button", "window manager"):
             with self.subTest(close=close):
-                lumora = self.start()
-                lumora.wait_ready()
-                stop = threading.Event()
+                app, _ = self.start()
+                window = Window(x, app.process.pid)
+                written = threading.Event()
 
                 def flood():
                     try:
-                        while not stop.is_set():
-                            lumora.send(*[{"action": "noop", "i": n} for n in range(1000)])
-                    except (BrokenPipeError, ValueError):
-                        pass
+                        while True:
+                            for n in range(1000):
+                                app.send({"action": "noop", "i": n})
+                            written.set()
+                    except lumora.LumoraError:
+                        pass  # the window closed: Lumora no longer reads
 
-                writer = threading.Thread(target=flood, daemon=True)
-                writer.start()
-                time.sleep(0.5)
+                threading.Thread(target=flood, daemon=True).start()
+                self.assertTrue(written.wait(15))
                 if close == "button":
-                    self.close_by_button(lumora)
+                    window.close_by_button()
                 else:
-                    x.run("wmctrl", "-i", "-c", lumora.window_id())
-                self.assertEqual(lumora.wait_exit(), 0)
-                stop.set()
+                    x.run("wmctrl", "-i", "-c", window.id())
+                self.assertEqual(app.wait(15), 0)
 
     def test_two_instances_run_side_by_side(self):
-        first, second = self.start(), self.start()
-        for lumora in (first, second):
-            lumora.wait_ready()
-        self.assertNotEqual(first.window_id(), second.window_id())
-        for lumora in (first, second):
-            lumora.send(register_probe(), probe(7))
-            lumora.wait_for(lambda line: b'"n":7' in line)
+        (first, _), (second, _) = self.start(), self.start()
+        self.assertNotEqual(Window(x, first.process.pid).id(), Window(x, second.process.pid).id())
+        for app in (first, second):
+            app.wait_idle(15)
 
     def test_title_bar_drags_and_double_press_toggles_maximise(self):
-        lumora = self.start()
-        lumora.wait_ready()
+        app, _ = self.start()
+        window = Window(x, app.process.pid)
         time.sleep(0.8)  # the loading overlay is gone
 
         def drag_from(px, py, dx, dy):
-            left, top, _, _ = lumora.geometry()
+            left, top, _, _ = window.geometry()
             x.run("xdotool", "mousemove", "--sync", str(left + px), str(top + py), "mousedown", "1")
             time.sleep(0.2)
             for step in range(1, 11):
@@ -128,23 +146,23 @@ class LinkTest(unittest.TestCase):
             x.run("xdotool", "mouseup", "1")
             time.sleep(0.5)
 
-        start = lumora.geometry()
+        start_geometry = window.geometry()
         drag_from(140, 16, 50, 40)  # on the View trigger: a child without the drag attribute
-        self.assertEqual(lumora.geometry(), start)
+        self.assertEqual(window.geometry(), start_geometry)
         drag_from(500, 16, -90, 70)  # on the bar itself
-        moved = lumora.geometry()
-        self.assertEqual((moved[0] - start[0], moved[1] - start[1]), (-90, 70))
+        moved = window.geometry()
+        self.assertEqual((moved[0] - start_geometry[0], moved[1] - start_geometry[1]), (-90, 70))
 
         def double_press():
-            left, top, _, _ = lumora.geometry()
+            left, top, _, _ = window.geometry()
             x.run("xdotool", "mousemove", "--sync", str(left + 500), str(top + 16),
                   "click", "--repeat", "2", "--delay", "80", "1")
             time.sleep(1)
 
         double_press()
-        self.assertEqual(lumora.geometry(), (0, 0, SCREEN_WIDTH, SCREEN_HEIGHT))
+        self.assertEqual(window.geometry(), (0, 0, SCREEN_WIDTH, SCREEN_HEIGHT))
         double_press()
-        self.assertEqual(lumora.geometry()[2:], (1400, 900))
+        self.assertEqual(window.geometry()[2:], (1400, 900))
 
     def test_without_a_display_the_process_panics(self):
         env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
@@ -155,17 +173,17 @@ class LinkTest(unittest.TestCase):
                          r"cannot open display: .* at src/lib\.cpp:\d+ \n$")
 
     def test_window_opens_centred_undecorated_with_a_minimum_size(self):
-        lumora = self.start()
-        lumora.wait_ready()
-        left, top, width, height = lumora.geometry()
+        app, _ = self.start()
+        window = Window(x, app.process.pid)
+        left, top, width, height = window.geometry()
         self.assertEqual((width, height), (1400, 900))
         self.assertLessEqual(abs(left - (SCREEN_WIDTH - width) // 2), 1)
         self.assertLessEqual(abs(top - (SCREEN_HEIGHT - height) // 2), 1)
-        hints = x.run("xprop", "-id", lumora.window_id(), "_MOTIF_WM_HINTS")
+        hints = x.run("xprop", "-id", window.id(), "_MOTIF_WM_HINTS")
         self.assertRegex(hints, r"= 0x2, 0x0, 0x0", "decorations must be off")
-        x.run("xdotool", "windowsize", "--sync", lumora.window_id(), "300", "200")
+        x.run("xdotool", "windowsize", "--sync", window.id(), "300", "200")
         time.sleep(0.5)
-        _, _, width, height = lumora.geometry()
+        _, _, width, height = window.geometry()
         self.assertGreaterEqual(width, 800)
         self.assertGreaterEqual(height, 500)
 

@@ -1,0 +1,62 @@
+"""A private X server for running Lumora where there is no display (CI, ssh, tests)."""
+
+import contextlib
+import os
+import subprocess
+
+
+class VirtualDisplay:
+    """An Xvfb of this process's own, on a display number that Xvfb picks itself.
+
+    Use it as a context manager, or call close(). `name` is the display (":99"),
+    `env` a copy of the environment that points at it.
+    """
+
+    def __init__(self, width=1920, height=1080, depth=24):
+        read_fd, write_fd = os.pipe()
+        try:
+            # -displayfd: Xvfb writes the number it took once it accepts clients, so there
+            # is no guessing at free numbers and no polling for the socket.
+            self.process = subprocess.Popen(
+                ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{width}x{height}x{depth}",
+                 "-nolisten", "tcp"],
+                pass_fds=[write_fd], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        finally:
+            os.close(write_fd)
+        with os.fdopen(read_fd) as announced:
+            number = announced.readline().strip()
+        if not number:
+            self.process.wait()
+            raise RuntimeError(f"Xvfb ended with status {self.process.returncode} before it took a display")
+        self.name = ":" + number
+        self.env = display_environment(self.name)
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            self.process.wait()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+
+def display_environment(display, base=None):
+    """A copy of `base` (default: this process's environment) that draws on X `display`."""
+    env = dict(os.environ if base is None else base)
+    env["DISPLAY"] = str(display)
+    env.pop("WAYLAND_DISPLAY", None)  # GTK would prefer Wayland over the display asked for
+    return env
+
+
+@contextlib.contextmanager
+def display_if_needed(width=1920, height=1080):
+    """Yields the display to draw on: $DISPLAY when set, else a private Xvfb kept for the block."""
+    existing = os.environ.get("DISPLAY")
+    if existing:
+        yield existing
+        return
+    with VirtualDisplay(width, height) as private:
+        yield private.name

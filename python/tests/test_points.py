@@ -1,0 +1,120 @@
+"""Points and bars as the text of a command's data."""
+import datetime
+import json
+import math
+import unittest
+
+from lumora.points import point_json, points_json
+from lumora.series import POINT_TUPLES, VOLUME_TUPLES
+
+try:
+    import pandas
+except ImportError:
+    pandas = None
+
+UTC = datetime.timezone.utc
+T0 = 1704447000
+CANDLE = {"time": T0, "open": 100.0, "high": 102, "low": 99.5, "close": 101.25}
+
+
+class PointsTest(unittest.TestCase):
+    def test_lists_of_points(self):
+        nan = float("nan")
+        cases = [  # points -> the data the page receives
+            ([CANDLE, {**CANDLE, "time": T0 + 60}], [CANDLE, {**CANDLE, "time": T0 + 60}]),
+            ([(T0, 100.0, 102, 99.5, 101.25)], [CANDLE]),
+            ([[T0, 1.5], (T0 + 60, 2)], [{"time": T0, "value": 1.5}, {"time": T0 + 60, "value": 2}]),
+            ([{"time": T0, "value": nan}, {"time": T0 + 60, "value": None}],
+             [{"time": T0, "value": None}, {"time": T0 + 60, "value": None}]),
+            ([(datetime.datetime(2024, 1, 5, 9, 30, tzinfo=UTC), 1.0)], [{"time": T0, "value": 1.0}]),
+            ([(datetime.datetime(2024, 1, 5, 9, 30), 1.0)], [{"time": T0, "value": 1.0}]),  # naive is UTC
+            ([(datetime.date(2024, 1, 5), 1.0)], [{"time": T0 - 34200, "value": 1.0}]),
+            ([{"time": T0, "value": 3, "color": "#f00"}], [{"time": T0, "value": 3, "color": "#f00"}]),
+            ([{"time": T0, "value": 1}, {"time": T0 + 60, "value": 2, "color": "red"}],  # keys differ
+             [{"time": T0, "value": 1}, {"time": T0 + 60, "value": 2, "color": "red"}]),
+            ([{"time": T0, "value": True}], [{"time": T0, "value": True}]),
+            ((p for p in [{"time": T0, "value": 1e-7}]), [{"time": T0, "value": 1e-7}]),
+            ([], []),
+        ]
+        for points, want in cases:
+            with self.subTest(points=points):
+                self.assertEqual(json.loads(points_json(points, POINT_TUPLES)), want)
+
+    def test_one_point(self):
+        cases = [
+            (CANDLE, CANDLE),
+            ((T0, 100.0, 102, 99.5, 101.25), CANDLE),
+            ({"time": T0, "value": float("nan")}, {"time": T0, "value": None}),
+            ({"time": datetime.datetime(2024, 1, 5, 9, 30, tzinfo=UTC), "value": 1}, {"time": T0, "value": 1}),
+            ({"time": T0, "value": 1, "color": "#0f0"}, {"time": T0, "value": 1, "color": "#0f0"}),
+        ]
+        for point, want in cases:
+            with self.subTest(point=point):
+                self.assertEqual(json.loads(point_json(point, POINT_TUPLES)), want)
+        self.assertEqual(json.loads(point_json((T0, 5, 1, 2), VOLUME_TUPLES)),
+                         {"time": T0, "volume": 5, "open": 1, "close": 2})
+
+    def test_what_cannot_be_sent_is_refused(self):
+        inf = float("inf")
+        for bad, error in [
+            ([{"time": T0, "value": inf}], ValueError),
+            ([(T0, -inf)], ValueError),
+            ([(T0, 1, 2)], ValueError),                  # no tuple of three fields
+            ([(T0, 1), (T0, 1, 2, 3, 4)], ValueError),   # mixed lengths
+            ([3, 4], TypeError),
+            ([{"time": T0, "value": object()}], TypeError),
+        ]:
+            with self.subTest(points=bad), self.assertRaises(error):
+                points_json(bad, POINT_TUPLES)
+        with self.assertRaises(ValueError):
+            point_json({"time": T0, "value": inf}, POINT_TUPLES)
+        with self.assertRaises(TypeError):
+            point_json(5, POINT_TUPLES)
+
+    def test_the_fast_text_reads_back_exactly(self):
+        values = [0.1 + 0.2, 1e21, 123456789.123456789, -0.0, 5e-324, 2 ** 60]
+        text = points_json([(T0 + i, v) for i, v in enumerate(values)], POINT_TUPLES)
+        self.assertEqual([p["value"] for p in json.loads(text)], values)
+        self.assertNotIn(" ", text)
+
+
+@unittest.skipIf(pandas is None, "pandas is not installed; the DataFrame path is optional and not tested here")
+class DataFrameTest(unittest.TestCase):
+    def frame(self, **columns):
+        index = pandas.to_datetime([T0, T0 + 60], unit="s")
+        return pandas.DataFrame(columns, index=index)
+
+    def test_frames_of_points(self):
+        candles = self.frame(Open=[1.0, 2.0], High=[3.0, 4.0], Low=[0.5, 1.0], Close=[2.0, float("nan")],
+                             Volume=[10, 20])
+        want_candles = [{"time": T0, "open": 1.0, "high": 3.0, "low": 0.5, "close": 2.0},
+                        {"time": T0 + 60, "open": 2.0, "high": 4.0, "low": 1.0, "close": None}]
+        with_time = pandas.DataFrame({"time": [T0, T0 + 60], "value": [1, 2]})
+        aware = self.frame(value=[1.5, 2.5]).tz_localize("UTC").tz_convert("Asia/Kolkata")
+        cases = [  # frame, columns read -> data
+            (candles, ("open", "high", "low", "close"), want_candles),
+            (candles, None, want_candles),
+            (candles, ("value",), [{"time": T0, "close": 2.0}, {"time": T0 + 60, "close": None}]),
+            (candles, ("volume", "open", "close"),
+             [{"time": T0, "volume": 10, "open": 1.0, "close": 2.0},
+              {"time": T0 + 60, "volume": 20, "open": 2.0, "close": None}]),
+            (with_time, ("value",), [{"time": T0, "value": 1}, {"time": T0 + 60, "value": 2}]),
+            (aware, ("value",), [{"time": T0, "value": 1.5}, {"time": T0 + 60, "value": 2.5}]),
+        ]
+        for frame, fields, want in cases:
+            with self.subTest(fields=fields, columns=list(frame.columns)):
+                self.assertEqual(json.loads(points_json(frame, POINT_TUPLES, fields)), want)
+
+    def test_frames_that_cannot_be_read(self):
+        for frame, error in [
+            (pandas.DataFrame({"value": [1.0]}), ValueError),                       # no time
+            (self.frame(price=[1.0, 2.0]), ValueError),                              # no usable column
+            (self.frame(value=["a", "b"]), TypeError),
+            (self.frame(value=[1.0, math.inf]), ValueError),
+        ]:
+            with self.subTest(columns=list(frame.columns)), self.assertRaises(error):
+                points_json(frame, POINT_TUPLES, ("value",))
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,126 @@
+"""Starting, feeding and ending the process, against the fake."""
+import os
+import signal
+import stat
+import sys
+import tempfile
+import threading
+import time
+import unittest
+from unittest import mock
+
+import lumora
+from lumora import executable
+from . import fake
+
+
+class FindExecutableTest(unittest.TestCase):
+    def test_order_of_places(self):
+        with tempfile.TemporaryDirectory() as folder:
+            mine = os.path.join(folder, "lumora")
+            with open(mine, "w") as f:
+                f.write("#!/bin/sh\n")
+            os.chmod(mine, stat.S_IRWXU)
+            missing = os.path.join(folder, "nope")
+            checkout = os.path.join(folder, "build-lumora")
+            cases = [  # explicit, $LUMORA_EXECUTABLE, checkout build exists, PATH -> found
+                (mine, missing, True, "", mine),
+                (None, mine, True, "", mine),
+                (None, None, True, "", checkout),
+                (None, None, False, folder, mine),
+            ]
+            for explicit, from_env, built, path, want in cases:
+                with self.subTest(explicit=explicit, env=from_env, built=built, path=path):
+                    env = {"PATH": path} if from_env is None else {"PATH": path, "LUMORA_EXECUTABLE": from_env}
+                    with mock.patch.dict(os.environ, env, clear=True), \
+                            mock.patch.object(executable, "_CHECKOUT_BUILD", checkout if built else missing), \
+                            mock.patch("os.access", lambda p, mode: p in (mine, checkout) if built else p == mine):
+                        self.assertEqual(executable.find_executable(explicit), want)
+            for explicit, from_env in ((missing, None), (None, missing)):
+                env = {"PATH": ""} if from_env is None else {"PATH": "", "LUMORA_EXECUTABLE": from_env}
+                with self.subTest(explicit=explicit, env=from_env), mock.patch.dict(os.environ, env, clear=True):
+                    with self.assertRaisesRegex(FileNotFoundError, "nope"):
+                        executable.find_executable(explicit)
+
+
+class StartAndEndTest(unittest.TestCase):
+    def test_death_before_ready_quotes_the_last_log_records(self):
+        with self.assertRaises(lumora.LumoraError) as caught:
+            fake.start("die")
+        message = str(caught.exception)
+        self.assertIn("ended with status 3 before it was ready", message)
+        self.assertIn("DEBUG fake_lumora: setup step done", message)
+        self.assertIn("ERROR fake_lumora: cannot open display: :99", message)
+        with self.assertRaisesRegex(lumora.LumoraError, "its standard error ends with:\n  panic: no display"):
+            fake.start("die", capture_stderr=True)
+
+    def test_no_ready_line_within_the_timeout(self):
+        started = time.monotonic()
+        with self.assertRaisesRegex(lumora.LumoraError, r"not ready within 0.5 s; its last log records:\n"
+                                                        r"  DEBUG fake_lumora: setup step done"):
+            fake.start("mute", ready_timeout=0.5)
+        self.assertLess(time.monotonic() - started, 10)
+
+    def test_leaving_the_block_ends_input_and_waits_for_the_exit(self):
+        with fake.start() as app:
+            app.layout("single")
+        self.assertEqual(app.process.returncode, 0)  # the fake ends at the end of its input
+
+    def test_an_exception_in_the_block_terminates_lumora(self):
+        with self.assertRaises(KeyError):
+            with fake.start("mute", wait_ready=False) as app:
+                raise KeyError("controller bug")
+        self.assertEqual(app.process.returncode, -signal.SIGTERM)
+
+    def test_writes_after_lumora_ended_raise(self):
+        app = fake.start()
+        self.addCleanup(app.terminate)
+        app.process.kill()
+        app.process.wait()
+        with self.assertRaises(lumora.LumoraError):
+            for _ in range(100):  # the first writes may still be queued when the pipe breaks
+                app.layout("2x2")
+                app.flush(10)
+
+    def test_a_wait_for_an_answer_ends_when_lumora_ends(self):
+        app = fake.start("stall")
+        self.addCleanup(app.terminate)
+        failure = []
+        waiting = threading.Thread(target=lambda: self._catch(failure, app.wait_idle, 60))
+        waiting.start()
+        app.process.terminate()
+        waiting.join(10)
+        self.assertFalse(waiting.is_alive())
+        self.assertIsInstance(failure[0], lumora.LumoraError)
+
+    @staticmethod
+    def _catch(into, function, *args):
+        try:
+            function(*args)
+        except Exception as error:
+            into.append(error)
+
+
+class BackPressureTest(unittest.TestCase):
+    def test_a_full_pipe_blocks_the_writer_and_loses_or_reorders_nothing(self):
+        with mock.patch("lumora.writer.BUFFER_LIMIT", 64 << 10):
+            app = fake.start("stall")
+        self.addCleanup(app.terminate)
+        count = 4000  # about 300 kB: more than the pipe and the writer's buffer together
+        padding = "x" * 50
+        writer = threading.Thread(target=lambda: [app.send({"action": "n", "n": n, "pad": padding})
+                                                  for n in range(count)])
+        with app.records("received") as stream:
+            writer.start()
+            writer.join(1.0)
+            self.assertTrue(writer.is_alive(), "the writer should be held back while nothing reads")
+            os.kill(app.process.pid, signal.SIGUSR1)
+            writer.join(60)
+            self.assertFalse(writer.is_alive())
+            app.wait_idle(60)
+            numbers = [stream.get(timeout=10).data["n"] for _ in range(count)]
+        self.assertEqual(numbers, list(range(count)))
+
+
+if __name__ == "__main__":
+    unittest.main()

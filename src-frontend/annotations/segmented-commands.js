@@ -1,0 +1,51 @@
+// The commands that put a segmented line or band on a carrier series, and the hand-over
+// of a carrier's full loads to its segmented line. Only the drawing shows: the carrier
+// is made invisible but keeps giving the drawing its time and price scales.
+import { seriesMap } from '../core/registries.js';
+import { seriesIdOf } from '../core/series-id.js';
+import { SegmentedLinePrimitive } from './segmented-line.js';
+import { SegmentedBandPrimitive } from './segmented-band.js';
+
+const LINE_CARRIER_OPTIONS = {
+  lineWidth: 0, priceLineVisible: false, lastValueVisible: false, crosshairMarkerVisible: false,
+};
+// The crosshair's dot too: it would follow the hidden line under the pointer.
+const BAND_CARRIER_OPTIONS = {
+  lineWidth: 0, priceLineVisible: false, lastValueVisible: false, lineVisible: false, areaVisible: false,
+  crosshairMarkerVisible: false,
+};
+
+function pointsOf(cmd) {
+  if (!Array.isArray(cmd.data)) throw new Error(`${cmd.action}: data must be a list of points`);
+  return cmd.data;
+}
+
+// One drawing of each kind per series, kept on the series object under `slot`: later
+// commands only replace its points, and neither its options nor the carrier's change.
+function attachOnce(series, slot, Primitive, options, carrierOptions) {
+  if (!series[slot]) {
+    series[slot] = new Primitive(options ?? {});
+    series.attachPrimitive(series[slot]);
+    series.applyOptions(carrierOptions);
+  }
+  return series[slot];
+}
+
+export function create_segmented_line(chart, cmd) {
+  const points = pointsOf(cmd);
+  const series = seriesMap[seriesIdOf(cmd)];
+  if (!series) return;
+  attachOnce(series, '_segmentedPlugin', SegmentedLinePrimitive, cmd.options, LINE_CARRIER_OPTIONS).setData(points);
+}
+
+export function create_segmented_band(chart, cmd) {
+  const points = pointsOf(cmd);
+  const series = seriesMap[seriesIdOf(cmd)];
+  if (!series) return;
+  attachOnce(series, '_segmentedBandPlugin', SegmentedBandPrimitive, cmd.options, BAND_CARRIER_OPTIONS).setData(points);
+}
+
+// A full load of the carrier draws the segmented line through the same points.
+export function relayToSegmentedLine(series, points) {
+  series._segmentedPlugin?.setData(points);
+}

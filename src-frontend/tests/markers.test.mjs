@@ -1,0 +1,176 @@
+import { before, after, beforeEach, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { openPage } from './harness/page.mjs';
+
+let page;
+before(async () => { page = await openPage(); });
+after(() => page.close());
+
+const bars = (n) => Array.from({ length: n }, (_, i) => ({ time: 1000 + i * 60, value: 100 + i }));
+const marker = (id, time, extra = {}) => ({ id, time, position: 'aboveBar', shape: 'arrowDown', color: '#f00', ...extra });
+const line = (id, chartId = 'chart-0') => [
+  { action: 'create_line_series', chartId, id, name: id, options: { color: '#fff' } },
+  { action: 'set_series_data', chartId, id, data: bars(10) },
+];
+
+// Every hand-over to the toolkit, as [series id, marker ids], and the layers made.
+function recordDraws() {
+  return page.run(() => {
+    window.__draws = [];
+    window.__layers = [];
+    const manager = window.MarkerManager;
+    const layerOf = manager._layerOf.bind(manager);
+    const recorded = new WeakSet();
+    manager._layerOf = (series) => {
+      const layer = layerOf(series);
+      if (recorded.has(layer)) return layer;
+      recorded.add(layer);
+      const seriesId = Object.keys(window.seriesMap).find((id) => window.seriesMap[id] === series);
+      window.__layers.push(seriesId);
+      const setMarkers = layer.setMarkers.bind(layer);
+      layer.setMarkers = (markers) => {
+        window.__draws.push([seriesId, markers.map((m) => m.id)]);
+        setMarkers(markers);
+      };
+      return layer;
+    };
+  });
+}
+
+async function takeDraws() {
+  return page.run(() => window.__draws.splice(0));
+}
+
+beforeEach(async () => {
+  await page.load();
+  await page.send(...line('s_1'), ...line('s2', 'chart-1'));
+  await recordDraws();
+});
+
+test('a burst is drawn once, with the final list sorted by time on a copy', async () => {
+  await page.send(
+    { action: 'add_marker', id: 's_1', data: marker('late', 1300) },
+    { action: 'add_marker', id: 's_1', data: marker('early-a', 1060) },
+    { action: 'add_marker', id: 's_1', data: marker('gone', 1120) },
+    { action: 'add_marker', id: 's_1', data: marker('early-b', 1060) },
+    { action: 'remove_marker', id: 's_1', marker_id: 'gone' },
+    { action: 'add_marker', id: 's_1', series_id: 's2', data: marker('middle', 1180) },
+  );
+  assert.deepEqual(await takeDraws(), [['s_1', ['early-a', 'early-b', 'middle', 'late']]]);
+  const stored = await page.run(() => window.MarkerManager._markers.get('chart-0_s_1').map((m) => m.id));
+  assert.deepEqual(stored, ['late', 'early-a', 'early-b', 'middle']);
+});
+
+test('markers with one id: update changes the first, remove takes all; ids compare strictly', async () => {
+  await page.send(
+    { action: 'add_marker', id: 's_1', data: marker(5, 1000, { text: 'one' }) },
+    { action: 'add_marker', id: 's_1', data: marker(5, 1060, { text: 'two' }) },
+    { action: 'add_marker', id: 's_1', data: marker('5', 1120, { text: 'three' }) },
+  );
+  await page.send({ action: 'update_marker', id: 's_1', marker_id: 5, data: { text: 'changed', color: '#0f0' } });
+  const texts = await page.run(() => window.MarkerManager._markers.get('chart-0_s_1').map((m) => [m.text, m.color]));
+  assert.deepEqual(texts, [['changed', '#0f0'], ['two', '#f00'], ['three', '#f00']]);
+  await takeDraws();
+  await page.send({ action: 'remove_marker', id: 's_1', marker_id: 5 });
+  assert.deepEqual(await takeDraws(), [['s_1', ['5']]]);
+});
+
+test('a bulk load replaces the list; changes that match nothing request no draw', async () => {
+  await page.send(
+    { action: 'add_marker', id: 's_1', data: marker('old', 1000) },
+    { action: 'add_markers_bulk', id: 's_1', data: [marker('b', 1120), marker('a', 1060)] },
+  );
+  assert.deepEqual(await takeDraws(), [['s_1', ['a', 'b']]]);
+  await page.send(
+    { action: 'update_marker', id: 's_1', marker_id: 'nobody', data: { text: 'x' } },
+    { action: 'remove_marker', id: 's2', marker_id: 'a' },
+    { action: 'update_marker', id: 's2', marker_id: 'a', data: { text: 'x' } },
+  );
+  assert.deepEqual(await takeDraws(), []);
+  assert.equal(await page.run(() => window.MarkerManager._markers.has('chart-0_s2')), false);
+});
+
+test('markers of a series that does not exist yet are kept and drawn with the next change', async () => {
+  await page.send({ action: 'add_marker', id: 'later', data: marker('m1', 1000) });
+  await page.send(...line('later'));
+  assert.deepEqual(await takeDraws(), []);
+  await page.send({ action: 'add_marker', id: 'later', data: marker('m2', 1060) });
+  assert.deepEqual(await takeDraws(), [['later', ['m1', 'm2']]]);
+});
+
+test('a series created again gets a layer of its own; clearing all empties every series shown', async () => {
+  await page.send(
+    { action: 'add_marker', id: 's_1', data: marker('m1', 1000) },
+    { action: 'add_marker', chartId: 'chart-1', id: 's2', data: marker('m2', 1000) },
+  );
+  await page.send({ action: 'remove_series', id: 's_1' }, ...line('s_1'));
+  await page.send({ action: 'add_marker', id: 's_1', data: marker('m3', 1060) });
+  assert.deepEqual(await page.run(() => window.__layers), ['s_1', 's2', 's_1']);
+  await takeDraws();
+
+  await page.send({ action: 'remove_all_markers' });
+  assert.deepEqual(await takeDraws(), [['s_1', []], ['s2', []]]);
+  await page.send({ action: 'add_marker', id: 's_1', data: marker('fresh', 1000) });
+  assert.deepEqual(await takeDraws(), [['s_1', ['fresh']]]);
+});
+
+test('a marker that cannot be drawn is refused by name and changes nothing', async () => {
+  await page.send({ action: 'add_marker', id: 's_1', data: marker('kept', 1000, { text: 'K' }) });
+  await takeDraws();
+  const refusals = [
+    [{ action: 'add_marker', id: 's_1' }, 'add_marker: data must be a marker object, got nothing'],
+    [{ action: 'add_marker', id: 's_1', data: [marker('x', 1000)] }, 'add_marker: data must be a marker object'],
+    [{ action: 'add_marker', id: 's_1', data: marker('x', '2024-01-01') }, 'add_marker: data.time must be a number of seconds, got "2024-01-01"'],
+    [{ action: 'add_marker', id: 's_1', data: marker('x', 1000, { text: null }) }, 'add_marker: data.text must be text, got null'],
+    [{ action: 'add_marker', id: 's_1', data: marker('x', 1000, { position: 'above' }) }, 'add_marker: data.position must be one of aboveBar, belowBar, inBar'],
+    [{ action: 'add_marker', id: 's_1', data: marker('x', 1000, { shape: undefined }) }, 'add_marker: data.shape must be one of'],
+    [{ action: 'add_markers_bulk', id: 's_1', data: { 0: marker('x', 1) } }, 'add_markers_bulk: data must be a list of markers'],
+    [{ action: 'add_markers_bulk', id: 's_1', data: [marker('x', 1000), marker('y')] }, 'add_markers_bulk: data[1].time must be a number of seconds, got nothing'],
+    [{ action: 'update_marker', id: 's_1', marker_id: 'kept', data: { time: null } }, 'update_marker: data.time must be a number of seconds, got null'],
+    [{ action: 'update_marker', id: 's_1', marker_id: 'kept' }, 'update_marker: data must be a marker object'],
+    [{ action: 'update_marker', id: 's_1', data: { text: 'x' } }, 'update_marker: marker_id is required'],
+    [{ action: 'remove_marker', id: 's_1' }, 'remove_marker: marker_id is required'],
+  ];
+  for (const [command, reason] of refusals) {
+    await page.run(() => { window.__console.length = 0; });
+    await page.send(command);
+    const errors = await page.consoleLines('error');
+    assert.equal(errors.length, 1, JSON.stringify(command));
+    assert.ok(errors[0].startsWith(`Error executing ${command.action} on chart-0:`), errors[0]);
+    assert.ok(errors[0].includes(reason), `${errors[0]}\nshould name: ${reason}`);
+  }
+  assert.deepEqual(await takeDraws(), []);
+  const stored = await page.run(() => window.MarkerManager._markers.get('chart-0_s_1'));
+  assert.deepEqual(stored, [marker('kept', 1000, { text: 'K' })]);
+
+  // The series' markers keep drawing.
+  await page.run(() => { window.__console.length = 0; });
+  await page.send({ action: 'add_marker', id: 's_1', data: marker('next', 1060, { text: '' }) });
+  assert.deepEqual(await takeDraws(), [['s_1', ['kept', 'next']]]);
+  assert.deepEqual(await page.consoleLines('error'), []);
+});
+
+test('a screenshot asked for in the same pass as marker commands shows the markers', async () => {
+  await page.send(
+    { action: 'add_marker', id: 's_1', data: marker('m', 1300, { color: '#ff00ff', shape: 'square', position: 'inBar' }) },
+    { action: 'take_screenshot' },
+  );
+  const [shot] = await page.invokes('emit_to_backend');
+  const magenta = await page.run(async (url) => {
+    const image = new Image();
+    image.src = url;
+    await image.decode();
+    const canvas = document.createElement('canvas');
+    canvas.width = image.width;
+    canvas.height = image.height;
+    const context = canvas.getContext('2d');
+    context.drawImage(image, 0, 0);
+    const pixels = context.getImageData(0, 0, canvas.width, canvas.height).data;
+    let count = 0;
+    for (let at = 0; at < pixels.length; at += 4) {
+      if (pixels[at] === 255 && pixels[at + 1] === 0 && pixels[at + 2] === 255) count++;
+    }
+    return count;
+  }, shot.args.data.base64);
+  assert.ok(magenta >= 16, `${magenta} marker pixels`);
+});
