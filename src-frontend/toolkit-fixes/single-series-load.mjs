@@ -3,8 +3,11 @@
 // point to weigh its tick mark, a sort, and copies. A series that is alone in its chart,
 // whose times strictly ascend, now takes a direct path:
 // - the time points are made in order, with their final index, and not sorted;
-// - each time point holds its one row in a one-slot record (TimePointRows, a Map for the
-//   few operations the data layer uses, which turns into a Map for a second series);
+// - each time point is one record (DirectTimePoint: the time scale's point, the data
+//   layer's point data, and its series rows) instead of three objects and a Map, and
+//   holds its one row in a slot (TimePointRows: a Map for the few operations the data
+//   layer uses, which turns into a Map for a second series; the toolkit's own path
+//   uses it too);
 // - the Map from time key to time point is built when first needed; a streamed point at
 //   or after the last time is found without it;
 // - tick weights are worked out from whole seconds within a UTC day, with Date objects
@@ -71,6 +74,25 @@ export const SINGLE_SERIES_LOAD = {
     }
     function createEmptyTimePointData(timePoint) {
         return { _internal_index: 0, _internal_mapping: new TimePointRows(undefined, undefined), _internal_timePoint: timePoint };
+    }
+    // A time point of a direct load, which is its own point data and series rows.
+    class DirectTimePoint extends TimePointRows {
+        constructor(time, originalTime, index, series, row) {
+            super(series, row);
+            this.timeWeight = 0;
+            this.time = time;
+            this.originalTime = originalTime;
+            this._internal_index = index;
+        }
+        get pointData() {
+            return this;
+        }
+        get _internal_mapping() {
+            return this;
+        }
+        get _internal_timePoint() {
+            return this.time;
+        }
     }`],
     [`        _internal_destroy() {
             this._private__pointDataByTimePoint.clear();`,
@@ -139,12 +161,7 @@ export const SINGLE_SERIES_LOAD = {
                 const time = times[index];
                 const row = createPlotRow(time, index, item, item.time, dataToPlotRow, customWhitespaceChecker);
                 seriesRows[index] = row;
-                timePoints[index] = {
-                    timeWeight: 0,
-                    time,
-                    pointData: { _internal_index: index, _internal_mapping: new TimePointRows(series, row), _internal_timePoint: time },
-                    originalTime: item.time,
-                };
+                timePoints[index] = new DirectTimePoint(time, item.time, index, series, row);
             }
             this._private__setRowsToSeries(series, seriesRows);
             const firstChangedPointIndex = this._private__adoptTimeScalePoints(timePoints);
