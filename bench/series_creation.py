@@ -13,19 +13,17 @@ Writes the table to bench/results/series_creation.txt (--out to change, --out - 
 
 import argparse
 import datetime
-import json
-import os
-import platform
 import statistics
-import subprocess
 import sys
 import time
 from pathlib import Path
 
 REPO = Path(__file__).resolve().parents[1]
-sys.path.insert(0, str(REPO / "python"))
 
-import lumora  # noqa: E402  (the client library of this checkout)
+# The throughput benchmark's helpers; importing it also puts this checkout's client library
+# on the path.
+from throughput import compact, machine  # noqa: E402
+import lumora  # noqa: E402
 
 CHUNK = 250
 TARGET_10K_SECONDS = 10.0
@@ -34,9 +32,6 @@ TARGET_CLEAR_SECONDS = 1.0
 # than the first.
 LINEAR_FACTOR = 2.0
 
-
-def compact(obj):
-    return json.dumps(obj, separators=(",", ":"))
 
 
 def chunk_lines(first, count):
@@ -75,7 +70,7 @@ def run(count, display):
 
 def report(results, out):
     lines = [f"Lumora series creation, {datetime.datetime.now():%Y-%m-%d %H:%M}",
-             f"{platform.processor() or platform.machine()}, {os.cpu_count()} cores, commit {commit()}", "",
+             machine(), "",
              f"{'N':>6} {'seconds':>9} {'ms/series':>10} {'first chunk':>12} {'last chunk':>11} {'clear s':>8}",
              "-" * 62]
     verdicts = []
@@ -108,13 +103,6 @@ def report(results, out):
     if out != "-":
         Path(out).write_text(text)
 
-
-def commit():
-    try:
-        return subprocess.run(["git", "rev-parse", "--short", "HEAD"], cwd=REPO, capture_output=True,
-                              text=True, check=True).stdout.strip()
-    except (OSError, subprocess.CalledProcessError):
-        return "unknown"
 
 
 def main():

@@ -19,6 +19,14 @@ Client cases build the same commands through the library while the clock runs:
   g  as b, N calls of series.update with a candle dict
 For e, f and g the client's own cost is measured too: the same calls into a pipe that
 discards what it gets, against the case's end-to-end time (target: at most 10%).
+Annotation cases, each run beside a plain twin without annotations (selecting one runs
+both) and reported as the ratio annotated / plain, which should stay close to 1:
+  h  N add_marker lines in one burst on a 10,000-bar candlestick series, one marker a bar
+     (plain twin hp: N short hide_loading lines on the same series)
+  i  one add_markers_bulk of N markers on that series, N / 10,000 a bar
+     (plain twin ip: one set_series_data of N candles into that series)
+  j  as b, on a series that carries 1,000 markers and a segmented line through its
+     history (plain twin: b itself), with its paint rate beside b's
 
     python3 bench/throughput.py                 # the full set, written to bench/results/latest.txt
     python3 bench/throughput.py --quick         # small sizes, a smoke run
@@ -49,15 +57,21 @@ DEFAULT_BINARY = os.path.join(ROOT, "build", "lumora")
 DEFAULT_OUT = os.path.join(ROOT, "bench", "results", "latest.txt")
 FRAME_COUNTER = os.path.join(ROOT, "build", "frame_counter")
 FULL_SIZES = {"a": [200_000, 5_000_000], "b": [200_000], "c": [100_000, 1_000_000], "d": [200_000],
-              "e": [1_000_000], "f": [1_000_000], "g": [200_000]}
+              "e": [1_000_000], "f": [1_000_000], "g": [200_000],
+              "h": [10_000], "hp": [10_000], "i": [100_000], "ip": [100_000], "j": [200_000]}
 QUICK_SIZES = {"a": [20_000], "b": [20_000], "c": [10_000], "d": [20_000], "e": [10_000], "f": [10_000],
-               "g": [20_000]}
+               "g": [20_000], "h": [2_000], "hp": [2_000], "i": [10_000], "ip": [10_000], "j": [20_000]}
 CLIENT_CASES = ("e", "f", "g")
 CLIENT_COST_TARGET = 0.10  # of the case's end-to-end time
 # A pipe that reads and discards: the client's own cost without the page's.
 SINK = ["/bin/sh", "-c", "echo __READY__; exec cat >/dev/null"]
 CHUNK_LINES = 10_000
 TICKS_PER_BAR = 20  # cases b and d: updates per bar; the first of each opens the bar
+HISTORY_BARS = 500  # cases b, d, g and j: bars loaded before the stream
+MARKED_BARS = 10_000  # cases h and i: bars of the series that carries the markers
+STREAM_MARKERS = 1_000  # case j: markers on the streamed series' history
+PLAIN_TWIN = {"h": "hp", "i": "ip", "j": "b"}  # annotated case -> the same case without annotations
+STREAMING_CASES = ("b", "d", "g", "j")  # the window's paint rate is counted meanwhile
 PACED_RATE = 50_000  # case d: lines per second
 PACED_SLICE_S = 0.01
 
@@ -196,6 +210,36 @@ def update_chunks(n, start_time, chunk_lines=CHUNK_LINES):
         yield b"".join(lines)
 
 
+def marker(k, time):
+    """The k-th marker: sells above the bar and buys below it, in turn."""
+    if k % 2:
+        return {"id": k, "time": time, "position": "aboveBar", "shape": "arrowDown", "color": "#ef5350", "text": "S"}
+    return {"id": k, "time": time, "position": "belowBar", "shape": "arrowUp", "color": "#26a69a", "text": "B"}
+
+
+def marker_chunks(n, start):
+    """N add_marker lines, one marker a bar from `start` on."""
+    lines = [b'{"action":"add_marker","chartId":"chart-0","id":"bench","data":%s}\n'
+             % compact(marker(k, start + 60 * k)).encode() for k in range(n)]
+    return [b"".join(lines[i:i + CHUNK_LINES]) for i in range(0, n, CHUNK_LINES)]
+
+
+def bulk_markers_line(n, start, bars):
+    """One add_markers_bulk of N markers spread evenly over `bars` bars from `start` on."""
+    markers = [marker(k, start + 60 * (k * bars // n)) for k in range(n)]
+    return (compact({"action": "add_markers_bulk", "chartId": "chart-0", "id": "bench", "data": markers})
+            + "\n").encode()
+
+
+def segmented_line_line(start, bars):
+    """A segmented line through the closes of case c's first `bars` bars, its colour
+    turning every 25 bars."""
+    points = [{"time": start + 60 * k, "value": candle_values(k)[3], "color": "#ffb300" if k // 25 % 2 else "#2962ff"}
+              for k in range(bars)]
+    return (compact({"action": "create_segmented_line", "chartId": "chart-0", "id": "bench", "data": points})
+            + "\n").encode()
+
+
 def candle_values(k):
     """The candle of case c's k-th bar, as numbers (rounded as case c's text writes them)."""
     o = round(100.0 + (k % 50) * 0.1, 2)
@@ -214,15 +258,27 @@ def prepare(case, n):
     """(setup bytes, what the clock measures, lines in it); built before the clock starts.
 
     Raw cases measure a list of byte strings; client cases the data for the library."""
-    history = 500
+    history = HISTORY_BARS
     start = 1_600_000_000
     streaming_setup = SERIES_SETUP + load_line(candles(history))
+    marked_setup = SERIES_SETUP + load_line(candles(MARKED_BARS))
     if case == "a":
         return b"", list(noop_chunks(n)), n
     if case == "b":
         return streaming_setup, list(update_chunks(n, start + 60 * history)), n
+    if case == "j":
+        annotated = bulk_markers_line(STREAM_MARKERS, start, history) + segmented_line_line(start, history)
+        return streaming_setup + annotated, list(update_chunks(n, start + 60 * history)), n
     if case == "d":
         return streaming_setup, list(update_chunks(n, start + 60 * history, int(PACED_RATE * PACED_SLICE_S))), n
+    if case == "h":
+        return marked_setup, marker_chunks(n, start), n
+    if case == "hp":
+        return marked_setup, list(noop_chunks(n)), n
+    if case == "i":
+        return marked_setup, [bulk_markers_line(n, start, MARKED_BARS)], 1
+    if case == "ip":
+        return marked_setup, [load_line(candles(n))], 1
     if case == "c":
         return SERIES_SETUP, [load_line(candles(n))], 1
     if case == "e":
@@ -286,7 +342,7 @@ class FrameCounter:
     """Paints of Lumora's window over a fixed span, counted from X damage reports by build/frame_counter."""
 
     def __init__(self, pid, display, seconds):
-        self.env = dict(os.environ, DISPLAY=display)
+        self.env = dict(os.environ) if display is None else lumora.display.display_environment(display)
         found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid)],
                                env=self.env, capture_output=True, text=True).stdout.split()
         if not found:
@@ -320,7 +376,7 @@ def run_case(case, n, binary, display, timeout, verbose, fps_seconds, settle):
             app.send_raw(setup)
             app.wait_idle(timeout)
         time.sleep(settle)  # let start-up painting and loading finish before the clock starts
-        if case in ("b", "d", "g") and fps_seconds > 0 and os.access(FRAME_COUNTER, os.X_OK):
+        if case in STREAMING_CASES and fps_seconds > 0 and os.access(FRAME_COUNTER, os.X_OK):
             counter = FrameCounter(app.process.pid, display, fps_seconds)
         cpu0 = subject.cpu()
         load0 = os.getloadavg()[0]
@@ -351,7 +407,7 @@ def run_case(case, n, binary, display, timeout, verbose, fps_seconds, settle):
               "cpu": tuple(b - a for a, b in zip(cpu0, cpu1)), "load": load0, "fps": fps,
               "fps_note": None if not counter or fps is not None else
               "stream shorter than the %g s frame count" % fps_seconds}
-    if counter is None and case in ("b", "d", "g"):
+    if counter is None and case in STREAMING_CASES:
         result["fps_note"] = "frame rate not measured (%s missing or --fps-seconds 0)" % os.path.relpath(FRAME_COUNTER, ROOT)
     if t1 is None:
         result["error"] = error
@@ -373,8 +429,13 @@ TITLES = {
     "e": "as c, client, from a list of dicts",
     "f": "as c, client, from a DataFrame",
     "g": "as b, client, series.update per bar",
+    "h": "add_marker lines, 10,000-bar series",
+    "hp": "plain h: hide_loading lines, same series",
+    "i": "add_markers_bulk in one line",
+    "ip": "plain i: set_series_data in one line",
+    "j": "as b, with 1,000 markers, segmented line",
 }
-SINGLE_LINE_CASES = ("c", "e", "f")
+SINGLE_LINE_CASES = ("c", "e", "f", "i", "ip")
 RAW_TWIN = {"e": "c", "f": "c", "g": "b"}
 
 
@@ -460,6 +521,16 @@ def verdicts(results):
             verdict(share <= CLIENT_COST_TARGET, "%s N=%d: the client costs %.3f s, %.1f%% of %.3f s end to end, "
                     "target at most %d%%" % (r["case"], r["n"], r["client_s"], 100 * share, r["seconds"],
                                             100 * CLIENT_COST_TARGET))
+    for r in done:
+        plain = next((x for x in done if x["case"] == PLAIN_TWIN.get(r["case"]) and x["n"] == r["n"]), None)
+        if plain is None:
+            continue
+        out.append("  %-6s %s N=%d: annotated / plain %.2f (%.3f s / %.3f s; medians %.3f s / %.3f s)" % (
+            "ratio", r["case"], r["n"], r["seconds"] / plain["seconds"], r["seconds"], plain["seconds"],
+            r["median_s"], plain["median_s"]))
+        if r.get("fps") and plain.get("fps"):
+            out.append("  %-6s %s N=%d: frames/s annotated / plain %.2f (%.1f / %.1f)" % (
+                "ratio", r["case"], r["n"], r["fps"] / plain["fps"], r["fps"], plain["fps"]))
     a = sorted((r for r in done if r["case"] == "a" and r["lumora_kb"] and r["web_kb"]), key=lambda r: r["n"])
     if len(a) >= 2 and a[-1]["n"] > a[0]["n"]:
         small, big = a[0], a[-1]
@@ -496,6 +567,9 @@ def parse_cases(specs, quick):
             if case not in TITLES:
                 raise SystemExit("unknown case %r (one of %s)" % (case, ", ".join(TITLES)))
             sizes[case] = [int(x) for x in ns.split(",")] if ns else (QUICK_SIZES if quick else FULL_SIZES)[case]
+        for case, twin in PLAIN_TWIN.items():  # an annotated case is measured beside its plain twin
+            if case in sizes:
+                sizes[twin] = sorted(set(sizes.get(twin, [])) | set(sizes[case]))
     if pandas is None and sizes.pop("f", None):
         print("case f skipped: pandas is not installed", file=sys.stderr)
     return [(c, n) for c in sorted(sizes) for n in sizes[c]]
@@ -513,7 +587,7 @@ def main(argv=None):
     p.add_argument("--settle", type=float, default=1.0,
                    help="seconds to wait after start-up and set-up before the clock starts")
     p.add_argument("--fps-seconds", type=float, default=2.0,
-                   help="cases b, d and g: count the window's paints over this many seconds from the first byte")
+                   help="cases b, d, g and j: count the window's paints over this many seconds from the first byte")
     p.add_argument("--verbose", action="store_true", help="let lumora's stderr through")
     args = p.parse_args(argv)
     if not os.access(args.lumora, os.X_OK):

@@ -29,6 +29,7 @@ for path in (HERE, os.path.join(ROOT, "python")):
         sys.path.insert(0, path)
 
 import lumora  # noqa: E402
+from annotations import SignalMarks, TrendOverlay  # noqa: E402
 from indicators import Rsi, Sma  # noqa: E402
 from market import Market  # noqa: E402
 
@@ -52,6 +53,7 @@ CANDLE_OPTIONS = {
 VOLUME_MARGINS_ABOVE_PANE = {"top": 0.62, "bottom": 0.22}
 VOLUME_MARGINS_ALONE = {"top": 0.8, "bottom": 0.0}
 VISIBLE_BARS = 180  # a full load fits thousands of bars into view; show the recent ones readably
+TREND_CHART = "chart-0"  # the chart that also shows the strategy's trend stop and channel
 
 _log_lock = threading.Lock()
 
@@ -180,6 +182,9 @@ class ChartFeed:
         self.market = Market(symbol, price, seed=seed)
         self.market.generate_history(bars, now)
         self.indicators = {ind.id: ind for ind in (Indicator(chart_id, "sma"), Indicator(chart_id, "rsi"))}
+        self.annotations = [SignalMarks(chart_id, self.price_id)]
+        if chart_id == TREND_CHART:
+            self.annotations.append(TrendOverlay(chart_id))
 
     def _cmd(self, action, **fields):
         return dict(action=action, chartId=self.chart_id, **fields)
@@ -208,6 +213,8 @@ class ChartFeed:
             cmds.append(ind.metadata_command())
             cmds += ind.create_commands()
             cmds += ind.data_commands(times, closes)
+        for annotation in self.annotations:
+            cmds += annotation.setup_commands(bars)
         cmds.append(self._view_command())
         cmds.append(self._cmd("set_watermark", data={"text": self.symbol, "color": "rgba(255, 255, 255, 0.07)",
                                                      "fontSize": 44}))
@@ -223,6 +230,9 @@ class ChartFeed:
         for ind in self.indicators.values():
             if ind.active:
                 cmds += ind.update_commands(bar.time, closes)
+        if new_bar:
+            for annotation in self.annotations:
+                cmds += annotation.bar_closed_commands(self.market.bars)
         return cmds
 
     def reparameterise(self, indicator_id, params):
@@ -342,7 +352,7 @@ def main(argv=None):
     logging.getLogger("lumora").setLevel(logging.DEBUG)
     signal.signal(signal.SIGTERM, _interrupt)
     duration = args.duration
-    if not os.environ.get("DISPLAY"):
+    if not lumora.has_display():
         if duration is None:
             duration = SMOKE_RUN_SECONDS
         log("[demo] No DISPLAY: a run of %s on a private Xvfb; nothing will be visible."

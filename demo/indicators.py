@@ -1,9 +1,11 @@
-"""Indicator maths for the demo: simple moving average and Wilder's RSI.
+"""Indicator maths for the demo: simple moving average, Wilder's RSI, a trend-following
+stop and a price channel.
 
-Each indicator offers `series(closes)`, the whole history (None where it is
-not defined yet), and `last(closes)`, the value for the last close, which
-may still be revised while its bar is forming. `last` keeps the state of the
-closed bars, so a live tick costs O(1) for RSI and O(length) for the SMA.
+SMA and RSI offer `series(closes)`, the whole history (None where it is not defined
+yet), and `last(closes)`, the value for the last close, which may still be revised
+while its bar is forming. `last` keeps the state of the closed bars, so a live tick
+costs O(1) for RSI and O(length) for the SMA. The stop and the channel read highs and
+lows too and offer `series` only: the demo draws them anew when a bar closes.
 """
 
 from collections import deque
@@ -111,3 +113,59 @@ class Rsi:
             rsi_out.append(rsi)
             signal_out.append(signal)
         return rsi_out, signal_out
+
+
+class TrendStop:
+    """A stop that trails the price at `multiplier` average true ranges (Wilder's, over
+    `length` bars) from the middle of each bar, and flips side when a close crosses it:
+    under the price while the trend is up, over it while it is down."""
+
+    def __init__(self, length=10, multiplier=3.0):
+        if length < 1 or multiplier <= 0:
+            raise ValueError("the stop's length must be at least 1 and its multiplier positive")
+        self.length = length
+        self.multiplier = multiplier
+
+    def series(self, highs, lows, closes):
+        """One (stop, rising) pair per bar, None until the average true range exists."""
+        n = self.length
+        out = [None] * len(closes)
+        atr = upper = lower = None
+        rising = True
+        true_ranges = []
+        for i, (high, low, close) in enumerate(zip(highs, lows, closes)):
+            prev = closes[i - 1] if i else None
+            true_range = high - low if prev is None else max(high - low, abs(high - prev), abs(low - prev))
+            if atr is None:
+                true_ranges.append(true_range)
+                if len(true_ranges) < n:
+                    continue
+                atr = sum(true_ranges) / n
+            else:
+                atr = (atr * (n - 1) + true_range) / n
+            middle = (high + low) / 2
+            band_upper, band_lower = middle + self.multiplier * atr, middle - self.multiplier * atr
+            # Each side only tightens while the price stays on its side of it.
+            upper = band_upper if upper is None or band_upper < upper or prev > upper else upper
+            lower = band_lower if lower is None or band_lower > lower or prev < lower else lower
+            if rising and close < lower:
+                rising = False
+            elif not rising and close > upper:
+                rising = True
+            out[i] = (lower if rising else upper, rising)
+        return out
+
+
+class Channel:
+    """The highest high and the lowest low of the last `length` bars."""
+
+    def __init__(self, length=20):
+        if length < 1:
+            raise ValueError("the channel's length must be at least 1")
+        self.length = length
+
+    def series(self, highs, lows):
+        """One (top, bottom) pair per bar, None until `length` bars exist."""
+        n = self.length
+        return [None if i < n - 1 else (max(highs[i - n + 1:i + 1]), min(lows[i - n + 1:i + 1]))
+                for i in range(len(highs))]

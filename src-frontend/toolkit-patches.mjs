@@ -7,6 +7,8 @@
 // toolkit draws and returns identical (src-frontend/tests/toolkit-fixes.test.mjs).
 import { PRODUCTION_BEHAVIOUR } from './toolkit-fixes/production-behaviour.mjs';
 import { LAZY_PLOT_LIST_INDICES } from './toolkit-fixes/lazy-plot-list-indices.mjs';
+import { PRICE_RANGES_ONCE_PER_TASK } from './toolkit-fixes/price-ranges-once-per-task.mjs';
+import { SERIES_LOOKUP_WITHOUT_SORTING } from './toolkit-fixes/series-lookup-without-sorting.mjs';
 import { ON_DEMAND_ITEMS } from './toolkit-fixes/on-demand-items.mjs';
 import { INCREMENTAL_TICK_MARKS } from './toolkit-fixes/incremental-tick-marks.mjs';
 import { SINGLE_SERIES_LOAD } from './toolkit-fixes/single-series-load.mjs';
@@ -16,6 +18,8 @@ export const TOOLKIT_SOURCE = 'lightweight-charts/dist/lightweight-charts.standa
 export const TOOLKIT_PATCHES = [
   PRODUCTION_BEHAVIOUR,
   LAZY_PLOT_LIST_INDICES,
+  PRICE_RANGES_ONCE_PER_TASK,
+  SERIES_LOOKUP_WITHOUT_SORTING,
   ON_DEMAND_ITEMS,
   INCREMENTAL_TICK_MARKS,
   SINGLE_SERIES_LOAD,

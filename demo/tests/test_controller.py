@@ -124,6 +124,13 @@ class ControllerWithFakeLumoraTest(unittest.TestCase):
             self.assertEqual(cmds[view]["data"], {"from": candles[-180]["time"], "to": candles[-1]["time"]})
             self.assertGreater(view, max(i for i, a in enumerate(actions[:sync])
                                          if a[0] == "set_series_data" and a[1] == chart))
+            # The strategy's arrows and its last signal's line, on the price, in view.
+            marks = [c for c in setup if c["chartId"] == chart and c["action"] in ("add_markers_bulk", "create_price_line")]
+            self.assertEqual([(c["action"], c["id"]) for c in marks],
+                             [("add_markers_bulk", price), ("create_price_line", price)])
+            last_signal = marks[0]["data"][-1]["time"]
+            self.assertEqual(marks[1]["options"]["price"], next(b["close"] for b in candles if b["time"] == last_signal))
+            self.assertLess(actions.index(("create_price_line", chart, price)), view)
             watermark = next(c for c in setup if c["action"] == "set_watermark" and c["chartId"] == chart)
             self.assertEqual(watermark["data"]["text"], symbol)
             for kind, type_name, lines in (("sma", "SMA", ["sma"]), ("rsi", "RSI", ["rsi", "signal"])):
@@ -166,6 +173,10 @@ class ControllerWithFakeLumoraTest(unittest.TestCase):
         self.assertFalse({"chart-2-rsi-rsi", "chart-2-rsi-signal"} & streamed, "removed indicator still streamed")
         self.assertLessEqual({"chart-1-sma-sma", "chart-2-sma-sma", "chart-3-rsi-rsi", "chart-0-price"}, streamed)
         self.assertIn("update_volume_data", {c["action"] for c in after})
+        # One chart draws the trend stop and channel, again as bars close.
+        drawings = {(c["action"], c["chartId"]) for c in before + after if c["action"].startswith("create_segmented")}
+        self.assertEqual(drawings, {("create_segmented_line", "chart-0"), ("create_segmented_band", "chart-0")})
+        self.assertIn("create_segmented_line", {c["action"] for c in after})
         # Replay chart-1's candles: every streamed SMA point is the mean of the last five closes.
         closes = {}
         checked = 0

@@ -30,16 +30,18 @@ class DemoAgainstLumoraTest(unittest.TestCase):
         records = []
         handle = demo.handle
         demo.handle = lambda record: (records.append(record), handle(record))[1]
-        self.assertTrue(demo.send(demo.start_commands()))
-        # What the legend's dialog and remove button do, sent as commands: the page stores
-        # and echoes them only for indicators that the demo registered and showed.
-        self.assertTrue(demo.send([
-            {"action": "update_indicator", "chartId": "chart-1", "indicator": "chart-1-sma", "params": {"length": 7}},
-            {"action": "remove_indicator", "chartId": "chart-2", "indicator": "chart-2-rsi"},
-        ]))
-        self.app.wait_idle(120)  # the answers are in: the demo's loop takes them first
-        went_away = demo.run(rate=10, bar_seconds=1, duration=3)
-
+        # Every command the demo sends is one the page takes: none comes back refused.
+        with self.assertNoLogs("lumora.lumora_page", level="WARNING"):
+            self.assertTrue(demo.send(demo.start_commands()))
+            # What the legend's dialog and remove button do, sent as commands: the page stores
+            # and echoes them only for indicators that the demo registered and showed.
+            self.assertTrue(demo.send([
+                {"action": "update_indicator", "chartId": "chart-1", "indicator": "chart-1-sma", "params": {"length": 7}},
+                {"action": "remove_indicator", "chartId": "chart-2", "indicator": "chart-2-rsi"},
+            ]))
+            self.app.wait_idle(120)  # the answers are in: the demo's loop takes them first
+            went_away = demo.run(rate=10, bar_seconds=1, duration=3)
+            self.app.wait_idle(120)
         self.assertFalse(went_away, "Lumora stopped during the demo")
         got = [(r.action, r.data) for r in records]
         self.assertEqual([r for r in got if r[0] == "js_error"], [])

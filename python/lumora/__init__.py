@@ -15,11 +15,11 @@ Without an X display, VirtualDisplay or display_if_needed() give a private Xvfb.
 
 from .app import Lumora
 from .chart import Chart
-from .display import VirtualDisplay, display_if_needed
+from .display import VirtualDisplay, display_if_needed, has_display
 from .errors import LumoraError
 from .executable import find_executable
 from .records import Record, RecordStream
 from .series import Series
 
 __all__ = ["Lumora", "Chart", "Series", "Record", "RecordStream", "LumoraError", "VirtualDisplay",
-           "display_if_needed", "find_executable"]
+           "display_if_needed", "has_display", "find_executable"]

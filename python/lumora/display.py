@@ -51,12 +51,17 @@ def display_environment(display, base=None):
     return env
 
 
+def has_display():
+    """Whether this process's environment names an X or a Wayland display."""
+    return bool(os.environ.get("DISPLAY") or os.environ.get("WAYLAND_DISPLAY"))
+
+
 @contextlib.contextmanager
 def display_if_needed(width=1920, height=1080):
-    """Yields the display to draw on: $DISPLAY when set, else a private Xvfb kept for the block."""
-    existing = os.environ.get("DISPLAY")
-    if existing:
-        yield existing
+    """Yields the `display` argument for Lumora: None (the environment's own) when there is
+    a display, else the name of a private Xvfb kept for the block."""
+    if has_display():
+        yield None
         return
     with VirtualDisplay(width, height) as private:
         yield private.name

@@ -5,9 +5,11 @@ A point is a dict of the toolkit's point fields, a tuple of them in a fixed orde
 date objects are converted (naive ones count as UTC). A NaN value becomes null: the
 page drops such points from lines and areas. An infinite value is refused.
 
-json.dumps spends most of its time walking dicts and keys; for points whose fields are
-all known numeric ones, one %-format per point does the same work in about half the
-time, and a scan of the finished text finds the NaN, None and infinite values.
+Lists of dicts go through json's C encoder, the fastest way to write them; a scan of
+the text finds the NaN and infinite values it lets through. Tuples and DataFrame rows
+of numbers are written with one %-format per point (json would write them as arrays),
+and a scan of the text finds NaN, None and infinite values. Writing each number's
+shortest decimal form is most of the cost either way.
 """
 
 import datetime
@@ -21,7 +23,9 @@ NUMERIC_FIELDS = frozenset(("time", "open", "high", "low", "close", "value", "vo
 _NUMBER_TYPES = frozenset((int, float))
 _NUMBER_OR_NONE_TYPES = frozenset((int, float, type(None)))
 _COMPACT = json.JSONEncoder(separators=(",", ":"), allow_nan=False, check_circular=False).encode
+_LENIENT = json.JSONEncoder(separators=(",", ":"), check_circular=False).encode
 _formats = {}  # field names -> "%"-format of one point
+_SAMPLE_SIZE = 10_000  # values of a DataFrame column looked at to choose how to write it
 
 
 def point_json(point, tuple_fields):
@@ -52,15 +56,13 @@ def points_json(points, tuple_fields, frame_fields=None):
         return "[]"
     first = points[0]
     if isinstance(first, dict):
-        keys = tuple(first)
         try:
-            rows = list(map(operator.itemgetter(*keys), points)) if len(keys) > 1 else None
-        except (KeyError, TypeError):
-            rows = None
-        if rows is not None and set(map(len, points)) == {len(keys)}:
-            text = _rows_json(rows, keys)
-            if text is not None:
-                return text
+            text = _LENIENT(points)
+        except (TypeError, ValueError):  # datetimes, numbers of array libraries, ...
+            text = None
+        # Written by the C encoder as NaN or Infinity, which JSON does not know.
+        if text is not None and "NaN" not in text and "Infinity" not in text:
+            return text
         return _COMPACT([_clean_point(point) for point in points])
     if isinstance(first, (tuple, list)):
         lengths = set(map(len, points))
@@ -95,17 +97,20 @@ def _fields_of(length, tuple_fields):
         raise ValueError(f"a point tuple of {length} values; expected {wanted}") from None
 
 
-def _format_for(keys):
+def _format_for(keys, placeholders=None):
     if len(keys) < 2 or not NUMERIC_FIELDS.issuperset(keys):
         return None
-    pattern = "{" + ",".join(f'"{key}":%r' for key in keys) + "}"
-    _formats[keys] = pattern
+    pattern = "{" + ",".join(f'"{key}":{mark}' for key, mark in zip(keys, placeholders or ["%r"] * len(keys))) + "}"
+    if placeholders is None:
+        _formats[keys] = pattern
     return pattern
 
 
-def _rows_json(rows, keys, checked=False):
-    """The fast path: None when a value is not a plain number or None, or a field is unknown."""
-    pattern = _formats.get(keys) or _format_for(keys)
+def _rows_json(rows, keys, checked=False, placeholders=None):
+    """The fast path: None when a value is not a plain number or None, or a field is unknown.
+
+    `placeholders`: %r for a field given as numbers (the default), %s for one given as text."""
+    pattern = _format_for(keys, placeholders) if placeholders else _formats.get(keys) or _format_for(keys)
     if pattern is None:
         return None
     if not checked and not _NUMBER_OR_NONE_TYPES.issuperset(map(type, itertools.chain.from_iterable(rows))):
@@ -168,14 +173,33 @@ def _frame_json(frame, fields):
         fields = [f for f in fields if f in columns] or _fallback_fields(fields, columns)
     if not fields:
         raise ValueError(f"the DataFrame has none of the columns {sorted(NUMERIC_FIELDS - {'time'})}")
-    values = []
+    values, placeholders = [], ["%r"]
     for field in fields:
         column = frame[columns[field]]
         if not pandas.api.types.is_numeric_dtype(column) or pandas.api.types.is_bool_dtype(column):
             raise TypeError(f"column {columns[field]!r} holds {column.dtype}, not numbers")
-        values.append(column.tolist())
+        column_values, placeholder = _column_values(column, pandas)
+        values.append(column_values)
+        placeholders.append(placeholder)
     keys = ("time", *fields)
-    return _rows_json(list(zip(times, *values)), keys, checked=True)
+    return _rows_json(list(zip(times, *values)), keys, checked=True, placeholders=placeholders)
+
+
+def _column_values(column, pandas):
+    """A column's values for the rows and their placeholder.
+
+    Prices on a tick grid repeat themselves. A column whose first values repeat is
+    factorised: each distinct value is written once and the texts are taken by code in
+    one array operation, about twice as fast as writing every value (measured on a
+    million candles). A column of distinct values is handed over as numbers (%r)."""
+    sample = column.iloc[:_SAMPLE_SIZE]
+    if sample.nunique(dropna=False) * 2 > len(sample):
+        return column.tolist(), "%r"
+    import numpy  # pandas' own dependency
+
+    codes, uniques = pandas.factorize(column)  # NaN gets the code -1
+    texts = [repr(value) for value in uniques.tolist()]
+    return numpy.array(texts + ["null"], dtype=object).take(codes).tolist(), "%s"
 
 
 def _fallback_fields(fields, columns):

@@ -105,6 +105,15 @@ class DataFrameTest(unittest.TestCase):
             with self.subTest(fields=fields, columns=list(frame.columns)):
                 self.assertEqual(json.loads(points_json(frame, POINT_TUPLES, fields)), want)
 
+    def test_columns_that_repeat_their_values_are_written_the_same(self):
+        nan, inf = float("nan"), float("inf")
+        times = pandas.to_datetime([T0 + 60 * i for i in range(6)], unit="s")
+        frame = pandas.DataFrame({"value": [1.5, 1.5, 2.0, 1.5, nan, 2.0]}, index=times)
+        self.assertEqual([p["value"] for p in json.loads(points_json(frame, POINT_TUPLES, ("value",)))],
+                         [1.5, 1.5, 2.0, 1.5, None, 2.0])
+        with self.assertRaises(ValueError):
+            points_json(pandas.DataFrame({"value": [inf] * 6}, index=times), POINT_TUPLES, ("value",))
+
     def test_frames_that_cannot_be_read(self):
         for frame, error in [
             (pandas.DataFrame({"value": [1.0]}), ValueError),                       # no time

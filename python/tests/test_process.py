@@ -1,7 +1,9 @@
 """Starting, feeding and ending the process, against the fake."""
 import os
+import shutil
 import signal
 import stat
+import subprocess
 import sys
 import tempfile
 import threading
@@ -41,6 +43,20 @@ class FindExecutableTest(unittest.TestCase):
                 with self.subTest(explicit=explicit, env=from_env), mock.patch.dict(os.environ, env, clear=True):
                     with self.assertRaisesRegex(FileNotFoundError, "nope"):
                         executable.find_executable(explicit)
+
+
+@unittest.skipUnless(shutil.which("Xvfb"), "Xvfb is not installed")
+class DisplayTest(unittest.TestCase):
+    def test_a_private_xvfb_only_without_a_display(self):
+        with mock.patch.dict(os.environ, {"DISPLAY": ":42"}), lumora.display_if_needed() as display:
+            self.assertIsNone(display)
+        environment = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        with mock.patch.dict(os.environ, environment, clear=True), lumora.display_if_needed(640, 480) as display:
+            self.assertRegex(display, r"^:\d+$")
+            info = subprocess.run(["xdpyinfo", "-display", display], capture_output=True, text=True)
+            self.assertIn("640x480 pixels", info.stdout)
+        self.assertNotEqual(subprocess.run(["xdpyinfo", "-display", display], capture_output=True).returncode, 0,
+                            "the private Xvfb must be gone after the block")
 
 
 class StartAndEndTest(unittest.TestCase):

@@ -69,7 +69,7 @@ export class BandPaneView extends PointsPaneView {
   }
 
   renderer() {
-    return new BandRenderer(this._views, this.source.options);
+    return new BandRenderer(this._currentViews(), this.source.options);
   }
 }
 

@@ -16,19 +16,19 @@ function isObject(value) {
   return typeof value === 'object' && value !== null && !Array.isArray(value);
 }
 
-// The reason a marker field cannot be drawn, or undefined when it can.
-const FIELD_RULES = {
-  time: (value) => (typeof value === 'number' && Number.isFinite(value) ? undefined : 'must be a number of seconds'),
-  position: (value) => (POSITIONS.includes(value) ? undefined : `must be one of ${POSITIONS.join(', ')}`),
-  shape: (value) => (SHAPES.includes(value) ? undefined : `must be one of ${SHAPES.join(', ')}`),
-  text: (value) => (value === undefined || typeof value === 'string' ? undefined : 'must be text'),
-};
+// [field, the reason it cannot be drawn, or undefined when it can]
+const FIELD_RULES = [
+  ['time', (value) => (typeof value === 'number' && Number.isFinite(value) ? undefined : 'must be a number of seconds')],
+  ['position', (value) => (POSITIONS.includes(value) ? undefined : `must be one of ${POSITIONS.join(', ')}`)],
+  ['shape', (value) => (SHAPES.includes(value) ? undefined : `must be one of ${SHAPES.join(', ')}`)],
+  ['text', (value) => (value === undefined || typeof value === 'string' ? undefined : 'must be text')],
+];
 
 // Throws naming the first field that cannot be drawn. A change checks only the fields
 // it carries: the marker it is merged into was checked when it was added.
 function checkMarker(action, path, marker, { partial = false } = {}) {
   if (!isObject(marker)) throw new Error(`${action}: ${path} must be a marker object, got ${shown(marker)}`);
-  for (const [field, rule] of Object.entries(FIELD_RULES)) {
+  for (const [field, rule] of FIELD_RULES) {
     if (partial && !(field in marker)) continue;
     const reason = rule(marker[field]);
     if (reason) throw new Error(`${action}: ${path}.${field} ${reason}, got ${shown(marker[field])}`);

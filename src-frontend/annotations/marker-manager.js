@@ -2,14 +2,20 @@
 // number of changes before the next frame cost one frame request and one hand-over to
 // the toolkit per series.
 import { seriesMap } from '../core/registries.js';
+import { createMarkerLayer } from './marker-layer.js';
 
 const DEFAULT_CHART_ID = 'chart-0';
 
 // The toolkit finds visible markers by binary search, so it needs them in time order.
 // A copy is sorted so that the stored list keeps the order of arrival; the sort is
-// stable, so markers of one bar keep that order too.
+// stable, so markers of one bar keep that order too. Controllers mostly send markers in
+// time order, and a list found in order needs no sort at all.
 function byTime(markers) {
-  return markers.slice().sort((a, b) => a.time - b.time);
+  const copy = markers.slice();
+  for (let i = 1; i < copy.length; i++) {
+    if (copy[i].time < copy[i - 1].time) return copy.sort((a, b) => a.time - b.time);
+  }
+  return copy;
 }
 
 export const MarkerManager = {
@@ -68,7 +74,7 @@ export const MarkerManager = {
   _layerOf(series) {
     let layer = this._layers.get(series);
     if (!layer) {
-      layer = LightweightCharts.createSeriesMarkers(series);
+      layer = createMarkerLayer(series);
       this._layers.set(series, layer);
     }
     return layer;

@@ -1,9 +1,10 @@
 // A translucent band between an upper and a lower value per point (a channel, a
 // cloud), coloured per segment and broken where neighbouring points lie far apart.
-import { MAX_JOIN_DISTANCE, PointsPaneView, SeriesPrimitive, priceY } from './series-primitive.js';
+import {
+  DEFAULT_COLOUR, MAX_JOIN_DISTANCE, PointsPaneView, SeriesPrimitive, priceY,
+} from './series-primitive.js';
 import { hexToRgba } from './colour-alpha.js';
 
-const DEFAULT_COLOUR = '#2196F3';
 const DEFAULT_OPACITY = 0.2;
 
 export class SegmentedBandRenderer {
@@ -61,7 +62,7 @@ export class SegmentedBandPaneView extends PointsPaneView {
   }
 
   renderer() {
-    return new SegmentedBandRenderer(this._views, this.source.options);
+    return new SegmentedBandRenderer(this._currentViews(), this.source.options);
   }
 }
 

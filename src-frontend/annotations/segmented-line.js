@@ -1,9 +1,10 @@
 // A line through a carrier series' points in which each segment has its own colour
 // (a stop coloured by trend, a line coloured by regime), broken where neighbouring
 // points lie far apart on screen.
-import { MAX_JOIN_DISTANCE, PointsPaneView, SeriesPrimitive, priceY } from './series-primitive.js';
+import {
+  DEFAULT_COLOUR, MAX_JOIN_DISTANCE, PointsPaneView, SeriesPrimitive, priceY,
+} from './series-primitive.js';
 
-const DEFAULT_COLOUR = '#2196F3';
 const DEFAULT_WIDTH = 2;
 
 export class SegmentedLineRenderer {
@@ -60,7 +61,7 @@ export class SegmentedLinePaneView extends PointsPaneView {
   }
 
   renderer() {
-    return new SegmentedLineRenderer(this._views, this.source.options);
+    return new SegmentedLineRenderer(this._currentViews(), this.source.options);
   }
 }
 

@@ -6,6 +6,9 @@
 // screen such a jump means missing bars, not a move of the line.
 export const MAX_JOIN_DISTANCE = 200;
 
+// Of a segmented line or band whose points and options name no colour.
+export const DEFAULT_COLOUR = '#2196F3';
+
 export class SeriesPrimitive {
   constructor(options, PaneView) {
     this.options = options;
@@ -45,15 +48,25 @@ export class SeriesPrimitive {
 // Turns the primitive's points into pixel points at each paint, so the drawing follows
 // scrolling, zooming and the price scale. A point whose time is not one of the chart's
 // bar times has no x and is skipped; `pixelPoint` gives null for a point that has no y.
+// The toolkit asks every view to update at each change of its model, which is at every
+// streamed point, but paints at most once a frame: the points are mapped when the
+// renderer is asked for, once per paint, not at each update.
 export class PointsPaneView {
   constructor(source) {
     this.source = source;
     this._views = [];
+    this._stale = false;
   }
 
   update() {
+    this._stale = true;
+  }
+
+  // The pixel points as of now; kept as they were while the primitive is not attached.
+  _currentViews() {
     const { chart, series, data } = this.source;
-    if (!chart || !series) return;
+    if (!this._stale || !chart || !series) return this._views;
+    this._stale = false;
     const timeScale = chart.timeScale();
     const views = [];
     for (const point of data) {
@@ -64,6 +77,7 @@ export class PointsPaneView {
       if (view) views.push(view);
     }
     this._views = views;
+    return views;
   }
 }
 

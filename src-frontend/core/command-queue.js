@@ -74,6 +74,19 @@ function releaseBacklog() {
   }
 }
 
+// While a backlog lasts, a pass gets at least half as long as the frame spent on
+// everything else since the last pass (painting, above all), up to MAX_BUDGET_MS. With a
+// fixed budget, a frame that paints slowly because the charts hold many series would
+// leave commands an ever smaller share, and creating n series would cost O(n²).
+const MAX_BUDGET_MS = 250;
+let backlogPassEnd = null; // when the last pass ended with its budget spent
+
+function passBudget(start, minimum) {
+  const gap = backlogPassEnd === null ? 0 : start - backlogPassEnd;
+  backlogPassEnd = null;
+  return Math.min(Math.max(minimum, gap / 2), MAX_BUDGET_MS);
+}
+
 export const CommandQueue = {
   queue: queuedCommands,
   isProcessing: false,
@@ -89,10 +102,12 @@ export const CommandQueue = {
 
   process() {
     const start = performance.now();
+    const budget = passBudget(start, this.BUDGET_MS);
     let consumed = 0;
     try {
       while (consumed < this.queue.length) {
-        if (performance.now() - start > this.BUDGET_MS) {
+        if (performance.now() - start > budget) {
+          backlogPassEnd = performance.now();
           requestAnimationFrame(runPass);
           return;
         }

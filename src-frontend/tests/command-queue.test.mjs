@@ -26,16 +26,59 @@ beforeEach(async () => {
   });
 });
 
-test('two hundred commands are spread over frames by the 8 ms budget and run in order', async () => {
+// The passes' start and end times, recorded around the queue's own pass.
+async function recordPassTimes() {
+  await page.run(() => {
+    window.__passTimes = [];
+    const process = window.CommandQueue.process;
+    window.CommandQueue.process = function timedPass() {
+      const start = performance.now();
+      try {
+        return process.call(this);
+      } finally {
+        window.__passTimes.push({ start, end: performance.now() });
+      }
+    };
+  });
+}
+
+test('two hundred commands are spread over frames by the budget and run in order', async () => {
+  await recordPassTimes();
   const commands = Array.from({ length: 200 }, (_, n) => ({ action: 'probe', n, spinMs: 0.25 }));
   await page.send(...commands);
   const calls = await page.run(() => window.__calls);
   assert.deepEqual(calls.map((call) => call.n), commands.map((command) => command.n));
+  const times = await page.run(() => window.__passTimes);
   const passes = new Map();
   for (const call of calls) passes.set(call.pass, (passes.get(call.pass) ?? 0) + 1);
-  // 50 ms of work at 8 ms per frame needs at least 6 passes; a pass runs at most ~8 ms of it.
-  assert.ok(passes.size >= 6, `only ${passes.size} passes`);
-  for (const count of passes.values()) assert.ok(count <= 8 / 0.25 + 1, `a pass ran ${count} commands`);
+  assert.ok(passes.size >= 2, `only ${passes.size} passes`);
+  // A pass runs 8 ms of commands, or half the time since the last pass when that is
+  // longer (at most 250 ms), and one command more: the budget is checked before each.
+  for (const [pass, count] of passes) {
+    const gap = pass > 1 ? times[pass - 1].start - times[pass - 2].end : 0;
+    const budget = Math.min(Math.max(8, gap / 2), 250);
+    assert.ok(count <= budget / 0.25 + 1, `pass ${pass} ran ${count} commands in a budget of ${budget} ms`);
+  }
+});
+
+test('while frames are slow to paint, a pass gets half as long as the rest of the frame', async () => {
+  await recordPassTimes();
+  // Each frame also spends 40 ms elsewhere, as painting many series does.
+  await page.run(() => {
+    window.__slowFrames = true;
+    const slow = () => {
+      const start = performance.now();
+      while (performance.now() - start < 40) { /* busy */ }
+      if (window.__slowFrames) requestAnimationFrame(slow);
+    };
+    requestAnimationFrame(slow);
+  });
+  await page.deliver(...Array.from({ length: 200 }, (_, n) => ({ action: 'probe', n, spinMs: 0.25 })));
+  await page.waitFor(() => !window.CommandQueue.isProcessing && window.CommandQueue.queue.length === 0, 60000);
+  await page.run(() => { window.__slowFrames = false; });
+  const times = await page.run(() => window.__passTimes);
+  const longest = Math.max(...times.map((pass) => pass.end - pass.start));
+  assert.ok(longest >= 19, `the longest pass took ${longest.toFixed(1)} ms`);
 });
 
 test('commands arriving in separate deliveries keep arrival order across charts', async () => {

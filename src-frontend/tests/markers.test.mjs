@@ -174,3 +174,33 @@ test('a screenshot asked for in the same pass as marker commands shows the marke
   }, shot.args.data.base64);
   assert.ok(magenta >= 16, `${magenta} marker pixels`);
 });
+
+test('streamed points re-index the markers once per paint, not once per point', async () => {
+  await page.run(() => {
+    const prototype = Object.getPrototypeOf(window.seriesMap.s_1);
+    const attachPrimitive = prototype.attachPrimitive;
+    window.__reindexed = 0;
+    prototype.attachPrimitive = function attachCounted(primitive) {
+      const updateAllViews = primitive.updateAllViews.bind(primitive);
+      primitive.updateAllViews = () => { window.__reindexed++; updateAllViews(); };
+      return attachPrimitive.call(this, primitive);
+    };
+  });
+  await page.send({ action: 'add_marker', id: 's_1', data: marker('m', 1600, { color: '#ff00ff', shape: 'square', position: 'inBar' }) });
+  await page.run(() => {
+    window.__reindexed = 0;
+    window.__frames = 0;
+    const count = () => { window.__frames++; window.__counting = requestAnimationFrame(count); };
+    window.__counting = requestAnimationFrame(count);
+  });
+  const stream = Array.from({ length: 200 }, (_, i) => ({ action: 'update_series_data', id: 's_1', data: { time: 1600 + i * 60, value: 120 + i } }));
+  await page.send(...stream, { action: 'take_screenshot' });
+  const { reindexed, frames, bars } = await page.run(() => {
+    cancelAnimationFrame(window.__counting);
+    return { reindexed: window.__reindexed, frames: window.__frames, bars: window.seriesMap.s_1.data().length };
+  });
+  assert.equal(bars, 210);
+  // At most one per frame, and one for the screenshot.
+  assert.ok(reindexed >= 1 && reindexed <= frames + 1, `${reindexed} re-indexings in ${frames} frames`);
+  assert.ok(reindexed < 50, `${reindexed} re-indexings for 200 points`);
+});

@@ -346,3 +346,24 @@ describe('tick marks while bars are added', () => {
     ['resize', 500, 400], ['frame'], ['checkpoint'],
   ]));
 });
+
+describe('series added and removed', () => {
+  test('many series in one task, on panes and overlay scales, and read at once', () => {
+    const points = candles(times(300));
+    const addMany = Array.from({ length: 30 }, (_, k) => [
+      ['series', `s${k}`, k % 2 ? 'LineSeries' : 'HistogramSeries', { priceScaleId: k % 3 ? '' : 'right', color: `#${(k * 40503 % 0xffffff).toString(16).padStart(6, '0')}` }, k % 4 === 0 ? 1 : 0],
+      ['setData', `s${k}`, points.map((p) => ({ time: p.time, value: p.close + k }))],
+    ]).flat();
+    return assertSameAsPublished('many series', [
+      ['chart', CHART],
+      ['series', 'main', 'CandlestickSeries'],
+      ['atOnce', ['setData', 'main', points]],
+      ...addMany,
+      ['frame'], ['checkpoint'],
+      ['atOnce', ['removeSeries', 's3'], ['setData', 's4', []], ['update', 'main', candle(points[299].time + MINUTE, 1)]],
+      ['frame'], ['checkpoint'],
+      ...Array.from({ length: 30 }, (_, k) => (k === 3 ? [] : [['removeSeries', `s${k}`]])).flat(),
+      ['frame'], ['checkpoint'],
+    ]);
+  });
+});

@@ -1,13 +1,12 @@
 """Markers, a price line and a segmented line in the chart's own screenshot, driven
 through the client library as a controller drives Lumora."""
 
+import json
 import unittest
-from pathlib import Path
 
-import lumora
 from tests.e2e import png
+from tests.e2e.lumora_process import XServer, start
 
-BINARY = Path(__file__).resolve().parents[2] / "build" / "lumora"
 T0 = 1704447000
 BARS = 40
 PRICE, STOP, LINE_PRICE = 100.0, 96.0, 98.0
@@ -21,13 +20,22 @@ def centre(points):
 class AnnotationsInScreenshotTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.display = lumora.VirtualDisplay()
-        cls.app = lumora.Lumora(BINARY, display=cls.display.name)
+        cls.x = XServer()
+        cls.app, cls.lines = start(cls.x)
 
     @classmethod
     def tearDownClass(cls):
         cls.app.terminate()
-        cls.display.close()
+        cls.x.close()
+
+    def test_a_marker_that_cannot_be_drawn_comes_back_as_an_error_record(self):
+        self.app.send({"action": "add_marker", "chartId": "chart-1", "id": "any",
+                       "data": {"time": "yesterday", "position": "aboveBar", "shape": "circle", "color": "#fff"}})
+        self.app.wait_idle()
+        records = [json.loads(line) for line in self.lines.text() if line.startswith("{")]
+        self.assertIn({"action": "log", "level": "ERROR", "target": "lumora_page",
+                       "message": 'add_marker on chart-1: add_marker: data.time must be a number of seconds, '
+                                  'got "yesterday"'}, records)
 
     def test_markers_price_line_and_segmented_line_where_they_belong(self):
         chart = self.app.chart(0)

@@ -58,13 +58,23 @@ class PageTest(unittest.TestCase):
             if action is None or record.action == action:
                 found.append(record)
 
-    def window_pixels(self):
-        time.sleep(0.6)  # the charts paint in the next frames
+    def screenshot_pixels(self):
         with tempfile.TemporaryDirectory() as folder:
             path = Path(folder) / "window.png"
             Window(x, self.app.process.pid).screenshot(path)
             x.run("convert", str(path), "-depth", "8", "-type", "TrueColor", f"PNG24:{path}")
             return png.decode(path.read_bytes())
+
+    def window_pixels(self, timeout=20):
+        """The window once it has settled: the charts paint in the frames after the
+        commands ran, so shots are taken until two in a row are the same."""
+        deadline = time.monotonic() + timeout
+        previous = None
+        while True:
+            current = self.screenshot_pixels()
+            if current == previous or time.monotonic() > deadline:
+                return current
+            previous = current
 
     def test_layout_and_notification_reach_the_window(self):
         colours = ["#ff2020", "#20ff20", "#4040ff", "#ffff20"]

@@ -1,9 +1,6 @@
 // Runs every page test file with node --test, one file at a time (each opens its own
-// browser), under one private Xvfb when DISPLAY is unset.
-//
-// A file that fails is run once more: the browser under WebDriver occasionally loses a
-// session mid-file ("Could not parse script result", then every later test of the file
-// fails). A file fails the run only if it fails twice; the first failure stays in the log.
+// browser), under one private Xvfb when DISPLAY is unset. A failing file fails the run:
+// nothing is run twice.
 import { spawn } from 'node:child_process';
 import { readdir } from 'node:fs/promises';
 import { basename, dirname, join } from 'node:path';
@@ -23,8 +20,6 @@ function runFile(file) {
 const stopDisplay = await ensureDisplay();
 const failed = [];
 for (const file of files) {
-  if (await runFile(file) === 0) continue;
-  console.log(`# ${basename(file)} failed; running it once more`);
   if (await runFile(file) !== 0) failed.push(basename(file));
 }
 stopDisplay();

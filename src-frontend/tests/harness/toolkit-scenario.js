@@ -58,13 +58,19 @@
       timeScaleOptions: (options) => chart.timeScale().applyOptions(options),
       resize: (width, height) => chart.resize(width, height),
       frame,
-      checkpoint: () => checkpoints.push(snapshot()),
+      checkpoint: () => checkpoints.push({ values: values(), pixels: chart.takeScreenshot().toDataURL('image/png') }),
+      // Steps run in one go, then what the public calls return at once, before any
+      // work the toolkit deferred (to a microtask, say) has run.
+      atOnce: (...steps) => {
+        for (const [operation, ...args] of steps) OPERATIONS[operation](...args);
+        checkpoints.push({ values: values(), pixels: '' });
+      },
     };
 
-    function snapshot() {
+    function values() {
       const timeScale = chart.timeScale();
       const logical = timeScale.getVisibleLogicalRange();
-      const values = {
+      const result = {
         errors,
         logical,
         visible: timeScale.getVisibleRange(),
@@ -88,7 +94,7 @@
         }),
       };
       errors = [];
-      return { values, pixels: chart.takeScreenshot().toDataURL('image/png') };
+      return result;
     }
 
     try {
