@@ -9,6 +9,8 @@ import { PRODUCTION_BEHAVIOUR } from './toolkit-fixes/production-behaviour.mjs';
 import { LAZY_PLOT_LIST_INDICES } from './toolkit-fixes/lazy-plot-list-indices.mjs';
 import { PRICE_RANGES_ONCE_PER_TASK } from './toolkit-fixes/price-ranges-once-per-task.mjs';
 import { SERIES_LOOKUP_WITHOUT_SORTING } from './toolkit-fixes/series-lookup-without-sorting.mjs';
+import { VIEWS_ONCE_PER_TASK } from './toolkit-fixes/views-once-per-task.mjs';
+import { LIGHTER_STREAMED_POINTS } from './toolkit-fixes/lighter-streamed-points.mjs';
 import { ON_DEMAND_ITEMS } from './toolkit-fixes/on-demand-items.mjs';
 import { INCREMENTAL_TICK_MARKS } from './toolkit-fixes/incremental-tick-marks.mjs';
 import { SINGLE_SERIES_LOAD } from './toolkit-fixes/single-series-load.mjs';
@@ -20,6 +22,8 @@ export const TOOLKIT_PATCHES = [
   LAZY_PLOT_LIST_INDICES,
   PRICE_RANGES_ONCE_PER_TASK,
   SERIES_LOOKUP_WITHOUT_SORTING,
+  VIEWS_ONCE_PER_TASK,
+  LIGHTER_STREAMED_POINTS,
   ON_DEMAND_ITEMS,
   INCREMENTAL_TICK_MARKS,
   SINGLE_SERIES_LOAD,

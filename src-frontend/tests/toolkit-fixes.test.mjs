@@ -198,6 +198,9 @@ function ticks(from, count, perBar) {
   return list;
 }
 
+// A point whose prices lie far above the rest.
+const spike = (point) => Object.fromEntries(Object.entries(point).map(([key, value]) => [key, key === 'time' ? value : value * 3]));
+
 describe('streamed points', () => {
   const history = candles(times(3000));
   const lastTime = history[history.length - 1].time;
@@ -209,7 +212,10 @@ describe('streamed points', () => {
       ['setData', kind, convert(history)],
       ['frame'], ['checkpoint'],
       ['updates', kind, stream.slice(0, 5)], ['frame'], ['checkpoint'],
-      ...[5, 35, 65, 95].flatMap((at) => [['updates', kind, stream.slice(at, at + 30)], ['frame']]),
+      // What public calls return straight after streamed points, within the same task;
+      // the last one reaches far beyond the price range.
+      ['atOnce', ['updates', kind, [...stream.slice(5, 34), spike(stream[34])]]],
+      ...[35, 65, 95].flatMap((at) => [['updates', kind, stream.slice(at, at + 30)], ['frame']]),
       ['checkpoint'],
       // A point without a value at the last bar's time takes the bar away.
       ['update', kind, { time: stream[stream.length - 1].time }], ['frame'], ['checkpoint'],
@@ -229,6 +235,20 @@ describe('streamed points', () => {
 
   test('each kind of series, streamed after a full load', () => assertSameAsPublished('stream',
     [['chart', CHART], ...Object.entries(KINDS).flatMap(([kind, convert]) => streamInto(kind, convert))]));
+
+  test('a streamed point that widens the price range is read back at once', () => {
+    const bars = history.slice(0, 300);
+    const last = bars[bars.length - 1];
+    return assertSameAsPublished('read at once', [
+      ['chart', CHART],
+      ['series', 's', 'CandlestickSeries'],
+      ['setData', 's', bars],
+      ['frame'], ['checkpoint'],
+      ['atOnce', ['update', 's', spike(tick(last, 1, true))]],
+      ['atOnce', ['update', 's', spike(spike(tick(last, 2, false)))]],
+      ['frame'], ['checkpoint'],
+    ]);
+  });
 
   test('curved lines, scrolled a bar at a time around updates', () => {
     const values = history.map(asValue);

@@ -14,10 +14,17 @@
 // starting from the last kept mark of its weight or heavier below the cut (the earlier
 // passes only ever add marks, unless the distribution is uniform: then, and when the
 // cut falls at or before the first index, everything is redone as before). The marks in
-// view are found by binary search: the result ascends by index.
+// view are found by binary search: the result ascends by index. And a new bar no longer
+// splices every weight's marks, most of which have none to lose.
 export const INCREMENTAL_TICK_MARKS = {
   name: 'incremental tick marks',
   replacements: [
+    [`                else {
+                    marks.splice(lowerBound(marks, sinceIndex, (tm) => tm.index < sinceIndex), Infinity);
+                }`,
+    `                else if (marks[marks.length - 1].index >= sinceIndex) {
+                    marks.splice(lowerBound(marks, sinceIndex, (tm) => tm.index < sinceIndex), Infinity);
+                }`],
     [`        _internal_setTimeScalePoints(newPoints, firstChangedPointIndex) {
             this._private__removeMarksSinceIndex(firstChangedPointIndex);
             this._private__cache = null;`,

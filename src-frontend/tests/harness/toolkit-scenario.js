@@ -70,6 +70,21 @@
     function values() {
       const timeScale = chart.timeScale();
       const logical = timeScale.getVisibleLogicalRange();
+      // Series first: reading the time scale's ranges may bring deferred work forward.
+      const seriesValues = [...series].map(([id, item]) => {
+        const data = item.data();
+        const last = data[data.length - 1];
+        return {
+          id,
+          lastCoordinate: last === undefined ? null : item.priceToCoordinate(last.close ?? last.value ?? 0),
+          priceAt: item.coordinateToPrice(200),
+          data: { length: data.length, digest: digest(data) },
+          first: item.dataByIndex(-1e9, 1),
+          last: item.dataByIndex(1e9, -1),
+          bars: logical === null ? null : item.barsInLogicalRange(logical),
+          lastTimeCoordinate: last === undefined ? null : timeScale.timeToCoordinate(last.time),
+        };
+      });
       const result = {
         errors,
         logical,
@@ -78,20 +93,7 @@
         width: timeScale.width(),
         panes: chart.panes().map((pane) => pane.getHeight()),
         probes: [0, 100, 400, 700].map((x) => [timeScale.coordinateToLogical(x), timeScale.coordinateToTime(x)]),
-        series: [...series].map(([id, item]) => {
-          const data = item.data();
-          const last = data[data.length - 1];
-          return {
-            id,
-            data: { length: data.length, digest: digest(data) },
-            first: item.dataByIndex(-1e9, 1),
-            last: item.dataByIndex(1e9, -1),
-            bars: logical === null ? null : item.barsInLogicalRange(logical),
-            lastCoordinate: last === undefined ? null : item.priceToCoordinate(last.close ?? last.value ?? 0),
-            lastTimeCoordinate: last === undefined ? null : timeScale.timeToCoordinate(last.time),
-            priceAt: item.coordinateToPrice(200),
-          };
-        }),
+        series: seriesValues,
       };
       errors = [];
       return result;
