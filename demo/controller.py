@@ -6,8 +6,10 @@ random-walk markets (candles, volume, an SMA overlay and an RSI pane, a watermar
 synchronised charts) and then streams live ticks. Everything Lumora writes is logged
 to this program's stderr. Parameter changes made in the legend's settings dialog come
 back as `update_indicator` and are answered with freshly computed series; a removed
-indicator is no longer streamed. Without a display it runs on a private Xvfb, as a
-smoke run of 30 s unless --duration says otherwise.
+indicator is no longer streamed. BUY and SELL in the execution panel paper-trade the
+first market (positions with their P/L, closed into the history at take-profit or
+stop-loss), and the trend panel shows each market's moving-average trend. Without a
+display it runs on a private Xvfb, as a smoke run of 30 s unless --duration says otherwise.
 
     python3 demo/controller.py [--bars 3000] [--rate 4] [--bar-seconds 5]
 """
@@ -32,6 +34,8 @@ import lumora  # noqa: E402
 from annotations import SignalMarks, TrendOverlay  # noqa: E402
 from indicators import Rsi, Sma  # noqa: E402
 from market import Market  # noqa: E402
+from paper_trading import PaperTrading, TradeRefused  # noqa: E402
+from trend_rows import TrendRows  # noqa: E402
 
 LOG_DATA_LIMIT = 300  # screenshots carry megabytes of Base64; the log shows a prefix
 SMOKE_RUN_SECONDS = 30.0  # without a display nobody can close the window
@@ -256,6 +260,9 @@ class Demo:
         self.feeds = feeds
         self.by_indicator = {ind_id: feed for feed in feeds for ind_id in feed.indicators}
         self.records = app.records()  # opened before the first command: no answer is missed
+        self.traded = feeds[0]  # trade requests name no market: they trade the first chart's
+        self.paper = PaperTrading(self.traded.market)
+        self.trends = TrendRows([feed.market for feed in feeds])
 
     def send(self, commands):
         """Write commands in order; False when Lumora no longer reads."""
@@ -265,6 +272,48 @@ class Demo:
             return True
         except lumora.LumoraError:
             return False
+
+    def call(self, *calls):
+        """Runs client calls in order; False when Lumora no longer reads."""
+        try:
+            for call in calls:
+                call()
+            return True
+        except lumora.LumoraError:
+            return False
+
+    def start_trading(self):
+        """Shows the trading panels and the first trend rows; False when Lumora no longer reads."""
+        return self.call(lambda: self.app.set_trading_visibility(True),
+                         lambda: self.app.update_trend(self.trends.changed()))
+
+    def answer_trade(self, data):
+        """Fills a trade request at the traded market's last price, or says why not."""
+        try:
+            position = self.paper.open(data)
+        except TradeRefused as refusal:
+            log("[demo] trade refused: %s" % refusal)
+            self.app.notify("Trade refused: %s" % refusal, "error")
+            return
+        log("[demo] %s %g %s at %.4f" % (position.side, position.qty, self.traded.symbol, position.entry))
+        self.app.notify("Filled %s %g %s at %.2f" % (position.side.upper(), position.qty, self.traded.symbol,
+                                                     position.entry), "info")
+        self.app.update_positions(self.paper.open_rows())
+
+    def mark_trading(self):
+        """After a tick: open positions at the new price, closes into the history, trends that moved."""
+        closed = self.paper.mark()
+        if self.paper.positions or closed:
+            self.app.update_positions(self.paper.open_rows())
+        if closed:
+            self.app.update_history(self.paper.history_rows())
+            for position, level in closed:
+                self.app.notify("%s hit: %s %g closed at %.2f, P/L %+.2f" % (
+                    "Take-profit" if level == "tp" else "Stop-loss", position.side.upper(), position.qty,
+                    position.price, position.pnl), "success" if position.pnl > 0 else "warning")
+        moved = self.trends.changed()
+        if moved:
+            self.app.update_trend(moved)
 
     def start_commands(self):
         cmds = [{"action": "set_layout", "chartId": "chart-0", "layout": "2x2"}]
@@ -276,6 +325,10 @@ class Demo:
     def handle(self, record):
         """Commands that answer one action record from Lumora."""
         data = record.data
+        if record.action == "trade":
+            # A Lumora gone meanwhile shows at the next write of the loop.
+            self.call(lambda: self.answer_trade(data))
+            return []
         ind_id = data.get("indicator") if isinstance(data, dict) else None
         feed = self.by_indicator.get(ind_id) if isinstance(ind_id, str) else None
         if feed is None:
@@ -314,7 +367,7 @@ class Demo:
             cmds = []
             for feed in self.feeds:
                 cmds += feed.tick(new_bar)
-            if not self.send(cmds):
+            if not self.send(cmds) or not self.call(self.mark_trading):
                 return True
             next_tick = max(next_tick + period, now)
 
@@ -378,7 +431,7 @@ def run(executable, display, args, duration):
         feeds = [ChartFeed(chart_id, symbol, price, args.bars, time.time(), None if seed is None else seed + k)
                  for k, (chart_id, symbol, price) in enumerate(MARKETS)]
         demo = Demo(app, feeds)
-        if not demo.send(demo.start_commands()):
+        if not (demo.send(demo.start_commands()) and demo.start_trading()):
             log("[demo] Lumora stopped reading")
         else:
             log("[demo] streaming %g updates/s per chart; close the window to end" % args.rate)

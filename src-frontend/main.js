@@ -5,9 +5,8 @@ import {
 } from './core/registries.js';
 import { CommandHandlers } from './core/command-handlers.js';
 import { CommandQueue, handleCommand } from './core/command-queue.js';
-import {
-  initCharts, createLayout, changeLayout, scrollToRealTime, resizeShownCharts,
-} from './core/chart-grid.js';
+import { initCharts, createLayout, changeLayout, resizeShownCharts } from './core/chart-grid.js';
+import { scrollToRealTime } from './core/time-scales.js';
 import { SyncManager } from './core/sync.js';
 import { bootstrap, bridgeLog, installErrorReporters } from './core/bootstrap.js';
 import {
@@ -15,14 +14,23 @@ import {
 } from './indicators/legend.js';
 import { showNotification } from './chrome/notifications.js';
 import { hideLoader } from './chrome/loader.js';
+import { togglePanel } from './chrome/panel-toggle.js';
+import { executeTrade } from './chrome/execution-panel.js';
+import {
+  positionsState, updatePositionsUI, updateHistoryUI, switchTradingTab, setupPositionsPanel,
+} from './chrome/positions-panel.js';
+import { toggleTrendInfo } from './chrome/trend-panel.js';
+import { showIndicatorSettings, closeModal } from './indicators/settings-dialog.js';
 import { MarkerManager } from './annotations/marker-manager.js';
 import { PriceLineManager } from './annotations/price-lines.js';
 import { SegmentedLinePrimitive } from './annotations/segmented-line.js';
 import { SegmentedBandPrimitive } from './annotations/segmented-band.js';
 import { BandSeriesPrimitive } from './annotations/band-series.js';
 
+// Global names that read and write the state of the module that owns them.
 const MUTABLE_GLOBALS = [
-  'chartTimeZone', 'tooltipEnabled', 'isReady', 'currentLayout', 'activeChartId', 'positionsUserHidden',
+  [state, ['chartTimeZone', 'tooltipEnabled', 'isReady', 'currentLayout', 'activeChartId']],
+  [positionsState, ['positionsUserHidden', '_lastActivePnl', '_lastHistData']],
 ];
 
 function publish() {
@@ -34,15 +42,21 @@ function publish() {
     MarkerManager, PriceLineManager, SegmentedLinePrimitive, SegmentedBandPrimitive, BandSeriesPrimitive,
     addLegendItem, toggleLegend, toggleSeriesVisibility, toggleIndicatorVisibility,
     showNotification, hideLoader,
+    showIndicatorSettings, closeModal,
+    togglePanel,
+    executeTrade, updatePositionsUI, updateHistoryUI, switchTradingTab, setupPositionsPanel,
+    toggleTrendInfo,
   });
   // Reads and writes through the global name reach the one page state.
-  for (const name of MUTABLE_GLOBALS) {
-    Object.defineProperty(window, name, {
-      get: () => state[name],
-      set: (value) => { state[name] = value; },
-      enumerable: true,
-      configurable: true,
-    });
+  for (const [owner, names] of MUTABLE_GLOBALS) {
+    for (const name of names) {
+      Object.defineProperty(window, name, {
+        get: () => owner[name],
+        set: (value) => { owner[name] = value; },
+        enumerable: true,
+        configurable: true,
+      });
+    }
   }
 }
 
@@ -51,3 +65,7 @@ installErrorReporters();
 window.addEventListener('resize', resizeShownCharts);
 publish();
 bootstrap();
+document.addEventListener('DOMContentLoaded', () => {
+  setupPositionsPanel();
+  console.log('UI Components Initialized.');
+});

@@ -18,6 +18,8 @@ import lumora  # noqa: E402  (on the path through controller)
 CONTROLLER = os.path.join(DEMO, "controller.py")
 FAKE = os.path.join(DEMO, "tests", "fake_lumora.py")
 SCHEMA = controller.Indicator.KINDS["rsi"]["schema"]  # length 2..100, signal 1..50
+WINDOW_ACTIONS = ("set_trading_visibility", "update_trend", "update_positions", "update_history",
+                  "show_notification")
 
 
 class CleanParamsTest(unittest.TestCase):
@@ -89,6 +91,13 @@ class ControllerWithFakeLumoraTest(unittest.TestCase):
         marker = lines.index("--answered--")
         before = [json.loads(x) for x in lines[:marker]]
         after = [json.loads(x) for x in lines[marker + 1:]]
+        # The trading panels and the trend rows belong to the window, not to a chart.
+        window = [c for c in before + after if c["action"] in WINDOW_ACTIONS]
+        self.assertEqual(window[0], {"action": "set_trading_visibility", "data": {"visible": True}})
+        self.assertEqual(window[1]["action"], "update_trend")
+        self.assertEqual(sorted(window[1]["data"]), sorted(symbol for _, symbol, _ in controller.MARKETS))
+        before = [c for c in before if c["action"] not in WINDOW_ACTIONS]
+        after = [c for c in after if c["action"] not in WINDOW_ACTIONS]
         for cmd in before + after:
             self.assertIn("action", cmd)
             self.assertIn(cmd["chartId"], ("chart-0", "chart-1", "chart-2", "chart-3"))

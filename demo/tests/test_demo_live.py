@@ -1,5 +1,6 @@
 """The demo against the real binary on a private X server: its commands reach a page
 that knows them, and the indicator round trips come back through the window."""
+import logging
 import os
 import shutil
 import sys
@@ -51,6 +52,26 @@ class DemoAgainstLumoraTest(unittest.TestCase):
         self.assertEqual(feeds[1].indicators["chart-1-sma"].params, {"length": 7})
         self.assertFalse(feeds[2].indicators["chart-2-rsi"].active)
         self.assertTrue(feeds[3].indicators["chart-3-rsi"].active)
+
+    def test_paper_trading_reaches_the_page_without_a_refusal(self):
+        refusals = []
+        handler = logging.Handler(logging.WARNING)
+        handler.emit = refusals.append
+        page_log = logging.getLogger("lumora.lumora_page")
+        page_log.addHandler(handler)
+        self.addCleanup(page_log.removeHandler, handler)
+        feeds = [controller.ChartFeed(chart_id, symbol, price, 300, time.time(), k)
+                 for k, (chart_id, symbol, price) in enumerate(controller.MARKETS)]
+        demo = controller.Demo(self.app, feeds)
+        self.assertTrue(demo.send(demo.start_commands()) and demo.start_trading())
+        # Levels a tick's move crosses, so the position closes into the history during the run.
+        price = feeds[0].market.price
+        demo.handle(lumora.Record("trade", {"side": "sell", "qty": 2, "tp": price * 0.9995, "sl": price * 1.0005}, ""))
+        self.assertEqual(len(demo.paper.positions), 1)
+        self.assertFalse(demo.run(rate=10, bar_seconds=1, duration=3), "Lumora stopped during the demo")
+        self.app.wait_idle(120)
+        self.assertEqual(len(demo.paper.trades), 1)
+        self.assertEqual([record.getMessage() for record in refusals], [])
 
 
 if __name__ == "__main__":

@@ -1,6 +1,6 @@
 // A band in one colour between an upper and a lower value per point, painted behind
 // the series (an envelope, a channel), broken where the spacing of the points jumps.
-import { PointsPaneView, SeriesPrimitive, priceY } from './series-primitive.js';
+import { PointsPaneView, PointsRenderer, SeriesPrimitive, priceY } from './series-primitive.js';
 
 // Points this far outside the pane (CSS pixels) still shape the band's edges there.
 const MARGIN = 50;
@@ -33,14 +33,7 @@ function runs(points, gap) {
   return result;
 }
 
-export class BandRenderer {
-  constructor(points, options) {
-    this._points = points;
-    this._options = options;
-  }
-
-  draw() {}
-
+export class BandRenderer extends PointsRenderer {
   // A gap is six half spacings: three times the mean spacing plus 3 pixels, so
   // ordinary unevenness of the points never breaks the band.
   drawBackground(target) {

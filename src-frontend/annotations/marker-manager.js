@@ -2,9 +2,14 @@
 // number of changes before the next frame cost one frame request and one hand-over to
 // the toolkit per series.
 import { seriesMap } from '../core/registries.js';
+import { queuedCommands } from '../core/queued-commands.js';
 import { createMarkerLayer } from './marker-layer.js';
 
 const DEFAULT_CHART_ID = 'chart-0';
+// A burst of commands larger than a frame's command budget runs over several frames.
+// Its markers are drawn once, after its last command, unless the queue stays busy this
+// long (a steady stream of other commands): then they are drawn all the same.
+const MAX_DRAW_DELAY_MS = 500;
 
 // The toolkit finds visible markers by binary search, so it needs them in time order.
 // A copy is sorted so that the stored list keeps the order of arrival; the sort is
@@ -22,6 +27,7 @@ export const MarkerManager = {
   _markers: new Map(),      // pair key -> markers in order of arrival
   _renderCache: new Set(),  // pair keys waiting to be drawn, in order of first request
   _rafId: null,
+  _firstRequestAt: 0,     // when the pending draw was first asked for
   // series object -> its toolkit marker layer. Keyed by the object, not the id: a series
   // removed and created again under the same id is a new object and needs a new layer.
   _layers: new WeakMap(),
@@ -90,7 +96,18 @@ export const MarkerManager = {
 
   _requestDraw(key) {
     this._renderCache.add(key);
-    if (this._rafId === null) this._rafId = requestAnimationFrame(() => this._draw());
+    if (this._rafId !== null) return;
+    this._firstRequestAt = performance.now();
+    this._rafId = requestAnimationFrame(() => this._drawAfterBurst());
+  },
+
+  // Commands still queued are the rest of the burst, which may change these markers again.
+  _drawAfterBurst() {
+    if (queuedCommands.length > 0 && performance.now() - this._firstRequestAt < MAX_DRAW_DELAY_MS) {
+      this._rafId = requestAnimationFrame(() => this._drawAfterBurst());
+      return;
+    }
+    this._draw();
   },
 
   // A key whose series does not exist (yet) is dropped and its list kept: the markers

@@ -1,18 +1,13 @@
 // A translucent band between an upper and a lower value per point (a channel, a
 // cloud), coloured per segment and broken where neighbouring points lie far apart.
 import {
-  DEFAULT_COLOUR, MAX_JOIN_DISTANCE, PointsPaneView, SeriesPrimitive, priceY,
+  DEFAULT_COLOUR, MAX_JOIN_DISTANCE, PointsPaneView, PointsRenderer, SeriesPrimitive, priceY,
 } from './series-primitive.js';
 import { hexToRgba } from './colour-alpha.js';
 
 const DEFAULT_OPACITY = 0.2;
 
-export class SegmentedBandRenderer {
-  constructor(points, options) {
-    this._points = points;
-    this._options = options;
-  }
-
+export class SegmentedBandRenderer extends PointsRenderer {
   hexToRgba(colour, alpha) {
     return hexToRgba(colour, alpha);
   }
@@ -51,7 +46,6 @@ export class SegmentedBandRenderer {
     });
   }
 
-  drawBackground() {}
 }
 
 export class SegmentedBandPaneView extends PointsPaneView {

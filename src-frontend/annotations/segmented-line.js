@@ -2,17 +2,12 @@
 // (a stop coloured by trend, a line coloured by regime), broken where neighbouring
 // points lie far apart on screen.
 import {
-  DEFAULT_COLOUR, MAX_JOIN_DISTANCE, PointsPaneView, SeriesPrimitive, priceY,
+  DEFAULT_COLOUR, MAX_JOIN_DISTANCE, PointsPaneView, PointsRenderer, SeriesPrimitive, priceY,
 } from './series-primitive.js';
 
 const DEFAULT_WIDTH = 2;
 
-export class SegmentedLineRenderer {
-  constructor(points, options) {
-    this._points = points;
-    this._options = options;
-  }
-
+export class SegmentedLineRenderer extends PointsRenderer {
   // Coordinates are multiplied out to device pixels and the width is a whole number of
   // them, so the line is equally sharp at every pixel ratio. A segment takes its later
   // point's colour; neighbouring segments of one colour form one path, which joins them
@@ -51,7 +46,6 @@ export class SegmentedLineRenderer {
     });
   }
 
-  drawBackground() {}
 }
 
 export class SegmentedLinePaneView extends PointsPaneView {

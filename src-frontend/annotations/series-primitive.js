@@ -81,6 +81,19 @@ export class PointsPaneView {
   }
 }
 
+// Paints the pixel points of one paint; each kind paints in `draw` (above the series) or
+// in `drawBackground` (behind it), and leaves the other empty.
+export class PointsRenderer {
+  constructor(points, options) {
+    this._points = points;
+    this._options = options;
+  }
+
+  draw() {}
+
+  drawBackground() {}
+}
+
 // The y of a price in the carrier's scale, or null when the price is absent or the
 // carrier cannot place it (no data in view).
 export function priceY(series, price) {

@@ -6,6 +6,7 @@ import { hostBridge, emitToBackend } from './host.js';
 import { handleCommand } from './command-queue.js';
 import { initCharts } from './chart-grid.js';
 import { hideLoader, setLoadingText } from '../chrome/loader.js';
+import { setupPositionsPanel } from '../chrome/positions-panel.js';
 
 const BRIDGE_CHECKS = 50;
 const BRIDGE_CHECK_INTERVAL_MS = 50;
@@ -93,7 +94,7 @@ async function connect(bridge) {
 export async function bootstrap() {
   try {
     initCharts();
-    // The positions panel is set up here once it exists.
+    setupPositionsPanel();
     setLoadingText('Connecting to Backend...');
     const bridge = await findBridge();
     if (bridge) {

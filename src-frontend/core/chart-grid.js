@@ -1,6 +1,8 @@
 // The four chart cells, their charts and the five layouts of the chart area.
 import { hostBridge } from './host.js';
 import { setupWindowControls } from '../chrome/window-controls.js';
+import { setupViewMenu } from '../chrome/view-menu.js';
+import { makeDraggable } from '../chrome/draggable.js';
 import { charts, state } from './registries.js';
 import { CHART_IDS, cellOf, isCellShown } from './cells.js';
 import { LOCALE, formatTimeLabel, formatTickMark } from './time-format.js';
@@ -70,7 +72,7 @@ function buildChart(chartId, cell) {
 export function initCharts() {
   const area = document.getElementById('chart-container');
   if (!area) return;
-  // The execution panel is made draggable here once it exists.
+  makeDraggable('trade-panel', '.trade-header');
 
   CHART_IDS.forEach((chartId, n) => {
     let cell = document.getElementById(`chart-cell-${n}`);
@@ -87,9 +89,11 @@ export function initCharts() {
   });
 
   createLayout('single');
-  // With a host bridge present, the title bar is wired here; the View menu joins it
-  // when it exists.
-  if (hostBridge()) setupWindowControls();
+  // Without a host bridge the window buttons, the View menu and the shortcuts stay unwired.
+  if (hostBridge()) {
+    setupWindowControls();
+    setupViewMenu();
+  }
 }
 
 export function normaliseLayoutWord(word) {
@@ -135,10 +139,6 @@ export function changeLayout(word) {
   }
   document.getElementById('view-menu-dropdown')?.classList.remove('visible');
   document.getElementById('view-menu-trigger')?.classList.remove('active');
-}
-
-export function scrollToRealTime() {
-  for (const chart of Object.values(charts)) chart.timeScale().scrollToRealTime();
 }
 
 // The window's resize path: zero sizes are passed on; the cell observers filter them.

@@ -20,6 +20,9 @@ import {
   register_indicator_metadata, update_indicator, remove_indicator, open_indicator_settings,
 } from '../indicators/registry.js';
 import { set_legend_visibility } from '../indicators/legend.js';
+import { update_positions, update_history } from '../chrome/positions-panel.js';
+import { set_trading_visibility } from '../chrome/trading-visibility.js';
+import { update_trend, set_trend_info_visibility } from '../chrome/trend-panel.js';
 import {
   add_marker, add_markers_bulk, remove_marker, update_marker, remove_all_markers,
 } from '../annotations/marker-commands.js';
@@ -40,6 +43,8 @@ export const CommandHandlers = {
   create_segmented_line, create_segmented_band,
   register_indicator_metadata, update_indicator, remove_indicator, open_indicator_settings,
   set_legend_visibility,
+  update_positions, update_history, set_trading_visibility,
+  update_trend, set_trend_info_visibility,
   echo,
   ensurePaneLayout,
 };

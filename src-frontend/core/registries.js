@@ -12,7 +12,6 @@ export const state = {
   isReady: false,
   currentLayout: undefined,
   activeChartId: undefined,
-  positionsUserHidden: true,
 };
 
 export function getSeriesForChart(chartId) {

@@ -7,6 +7,7 @@ import { charts, seriesMap, indicatorsMetadata, removeSeriesFromChart, removeSer
 import { cellOf } from '../core/cells.js';
 import { emitToBackend } from '../core/host.js';
 import { ensurePaneLayout } from './panes.js';
+import { showIndicatorSettings } from './settings-dialog.js';
 import { entryId, valueId, statusId, groupId } from './legend-ids.js';
 import { EMPTY_VALUE, EMPTY_PERCENT, STATUS_KEYS } from './legend-values.js';
 
@@ -45,10 +46,6 @@ const visibilityButton = (onClick) => button('legend-visibility-btn', '\u{1F441}
 const settingsButton = (onClick) => button('legend-settings-btn', '\u2699\u{FE0F}', 'Settings', onClick);
 const removeButton = (onClick) => button('legend-close', '\u00D7', 'Remove', onClick);
 
-function openSettings(name) {
-  if (typeof globalThis.showIndicatorSettings === 'function') globalThis.showIndicatorSettings(name);
-}
-
 // " (14, close)" from the record's number and text parameters, in key order.
 function parameterList(indicatorId) {
   const params = indicatorsMetadata[indicatorId]?.params;
@@ -85,7 +82,7 @@ function lineContent(chartId, seriesId, name, color) {
   main.append(swatch, element('span', 'legend-name', name), value);
   const actions = actionsBlock(
     visibilityButton(() => toggleSeriesVisibility(seriesId, chartId)),
-    settingsButton(() => openSettings(name)),
+    settingsButton(() => showIndicatorSettings(name)),
     removeButton(() => removeSeriesEntry(chartId, seriesId)),
   );
   return [main, actions];
@@ -108,7 +105,7 @@ function createGroup(chartId, seriesId, indicatorId, title) {
   main.append(name, value);
   header.append(main, actionsBlock(
     visibilityButton(() => toggleIndicatorVisibility(indicatorId, chartId)),
-    settingsButton(() => openSettings(indicatorId)),
+    settingsButton(() => showIndicatorSettings(indicatorId)),
     removeButton(() => removeIndicator(indicatorId, chartId)),
   ));
 

@@ -1,8 +1,9 @@
-// Indicator records and the four indicator commands. The legend and the settings
-// dialog use the plain functions; the handlers only read their command.
+// Indicator records and the four indicator commands. The handlers only read their
+// command and call the plain functions of the modules that own the behaviour.
 import { indicatorsMetadata } from '../core/registries.js';
-import { emitToBackend } from '../core/host.js';
 import { removeIndicator } from './legend.js';
+import { updateIndicator } from './indicator-updates.js';
+import { showIndicatorSettings } from './settings-dialog.js';
 
 // Replaces the record whole: a registration drops what series creation wrote.
 export function register_indicator_metadata(chart, cmd) {
@@ -16,25 +17,8 @@ export function register_indicator_metadata(chart, cmd) {
   };
 }
 
-// Stores an indicator's new parameters and reports them to the controller.
-export function updateIndicator(indicatorId, params) {
-  if (indicatorId == null || params == null) return;
-  const record = indicatorsMetadata[indicatorId];
-  if (!record) return;
-  record.params = params;
-  emitToBackend('update_indicator', {
-    indicator: indicatorId,
-    ind_type: record.indType,
-    owner_id: record.ownerId,
-    params,
-  });
-}
-
 export function openIndicatorSettings(indicatorId) {
-  if (!indicatorId) return;
-  if (typeof globalThis.showIndicatorSettings === 'function') {
-    globalThis.showIndicatorSettings(indicatorId);
-  }
+  if (indicatorId) showIndicatorSettings(indicatorId);
 }
 
 export function update_indicator(chart, cmd) {

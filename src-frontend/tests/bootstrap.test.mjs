@@ -142,6 +142,8 @@ test('every name the markup and the legend call is published before the first cl
     'bridgeLog', 'CommandQueue', 'CommandHandlers', 'handleCommand', 'initCharts', 'createLayout', 'changeLayout',
     'scrollToRealTime', 'currentLayout', 'SyncManager', 'indicatorsMetadata', 'addLegendItem', 'toggleLegend',
     'toggleSeriesVisibility', 'toggleIndicatorVisibility', 'showNotification', 'hideLoader', 'positionsUserHidden',
+    'showIndicatorSettings', 'closeModal', 'togglePanel', 'executeTrade', 'updatePositionsUI', 'updateHistoryUI',
+    'switchTradingTab', 'setupPositionsPanel', 'toggleTrendInfo', '_lastActivePnl', '_lastHistData',
   ].filter((name) => !(name in window)));
   assert.deepEqual(missing, []);
   // Globals and module state are one: a write through the global name is seen by the page.

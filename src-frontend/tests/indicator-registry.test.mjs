@@ -104,14 +104,18 @@ test('ids such as __proto__ and constructor are ordinary indicator ids', async (
   assert.deepEqual(await page.consoleLines('error'), []);
 });
 
-test('open_indicator_settings calls the settings dialog only once it exists', async () => {
+test('open_indicator_settings opens the dialog of a registered indicator only', async () => {
   await page.load();
-  await page.send({ action: 'open_indicator_settings', indicator: 'rsi' });
+  const dialogTitle = () => page.run(() => document.getElementById('modal-overlay').classList.contains('active')
+    && document.getElementById('modal-indicator-name').textContent);
+  await page.send({ action: 'open_indicator_settings', indicator: 'rsi' }, { action: 'open_indicator_settings' });
+  assert.equal(await dialogTitle(), false);
+  await page.send(
+    { action: 'register_indicator_metadata', indicator: 'macd', data: { params: {}, schema: {} } },
+    { action: 'open_indicator_settings', indicator: 'macd' },
+  );
+  assert.equal(await dialogTitle(), 'macd Settings');
   assert.deepEqual(await page.consoleLines('error'), []);
-  await page.run(() => { window.__opened = []; window.showIndicatorSettings = (id) => window.__opened.push(id); });
-  await page.send({ action: 'open_indicator_settings', indicator: 'rsi' }, { action: 'open_indicator_settings' },
-    { action: 'open_indicator_settings', indicator: 'macd' });
-  assert.deepEqual(await page.run(() => window.__opened), ['rsi', 'macd']);
 });
 
 test('register_indicator_metadata without data fails as a command and changes nothing', async () => {

@@ -151,8 +151,6 @@ test('legend buttons: visibility, settings and remove, and a click never reaches
   await page.load();
   await page.send(...setup);
   await page.run(() => {
-    window.__opened = [];
-    window.showIndicatorSettings = (id) => window.__opened.push(id);
     window.__entryClicks = 0;
     for (const el of document.querySelectorAll('.legend-item, .legend-group')) el.addEventListener('click', () => { window.__entryClicks += 1; });
   });
@@ -189,9 +187,17 @@ test('legend buttons: visibility, settings and remove, and a click never reaches
   assert.deepEqual(state.rsi, [true, true]);
   assert.deepEqual(await rsiMargins(), [0.82, 0]);
 
+  // A plain entry's settings open the indicator registered under the entry's name.
+  await page.send({ action: 'register_indicator_metadata', indicator: '<b>x</b>', data: { params: {}, schema: {} } });
+  const openedDialog = () => page.run(() => {
+    const open = document.getElementById('modal-overlay').classList.contains('active');
+    window.closeModal();
+    return open && document.getElementById('modal-indicator-name').textContent;
+  });
   await click('#chart-0-legend-item-sma .legend-settings-btn');
+  assert.equal(await openedDialog(), '<b>x</b> Settings');
   await click('#chart-0-legend-group-rsi .legend-settings-btn');
-  assert.deepEqual(await page.run(() => window.__opened), ['<b>x</b>', 'rsi']);
+  assert.equal(await openedDialog(), 'rsi Settings');
 
   await click('#chart-0-legend-item-sma .legend-close');
   state = await look();

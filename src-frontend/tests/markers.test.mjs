@@ -37,6 +37,26 @@ function recordDraws() {
   });
 }
 
+// The columns of a PNG data URL that hold pure magenta, the colour of the test's markers.
+function magentaColumns(url) {
+  return page.run(async (source) => {
+    const image = new Image();
+    image.src = source;
+    await image.decode();
+    const canvas = document.createElement('canvas');
+    canvas.width = image.width;
+    canvas.height = image.height;
+    const context = canvas.getContext('2d');
+    context.drawImage(image, 0, 0);
+    const pixels = context.getImageData(0, 0, canvas.width, canvas.height).data;
+    const columns = new Set();
+    for (let at = 0; at < pixels.length; at += 4) {
+      if (pixels[at] === 255 && pixels[at + 1] === 0 && pixels[at + 2] === 255) columns.add((at / 4) % canvas.width);
+    }
+    return [...columns].sort((a, b) => a - b);
+  }, url);
+}
+
 async function takeDraws() {
   return page.run(() => window.__draws.splice(0));
 }
@@ -59,6 +79,44 @@ test('a burst is drawn once, with the final list sorted by time on a copy', asyn
   assert.deepEqual(await takeDraws(), [['s_1', ['early-a', 'early-b', 'middle', 'late']]]);
   const stored = await page.run(() => window.MarkerManager._markers.get('chart-0_s_1').map((m) => m.id));
   assert.deepEqual(stored, ['late', 'early-a', 'early-b', 'middle']);
+});
+
+test('a burst that takes several frames to run is drawn once, after its last command', async () => {
+  // Each marker command takes 5 ms here, so the queue's budget spreads them over frames;
+  // the whole burst stays well under the longest wait for its end (500 ms).
+  await page.run(() => {
+    const manager = window.MarkerManager;
+    const addMarker = manager.addMarker.bind(manager);
+    manager.addMarker = (...args) => {
+      const until = performance.now() + 5;
+      while (performance.now() < until);
+      addMarker(...args);
+    };
+    window.__frames = 0;
+    const count = () => { window.__frames++; window.__counting = requestAnimationFrame(count); };
+    window.__counting = requestAnimationFrame(count);
+  });
+  const burst = Array.from({ length: 20 }, (_, i) => ({ action: 'add_marker', id: 's_1', data: marker(i, 1000 + i * 60) }));
+  await page.send(...burst);
+  const frames = await page.run(() => { cancelAnimationFrame(window.__counting); return window.__frames; });
+  assert.ok(frames >= 2, `the burst ran in ${frames} frames`);
+  assert.deepEqual(await takeDraws(), [['s_1', burst.map((command) => command.data.id)]]);
+
+  // A queue busy for longer does not hold the markers back for good.
+  await page.run(() => {
+    const manager = window.MarkerManager;
+    const addMarker = manager.addMarker;
+    manager.addMarker = (...args) => {
+      const until = performance.now() + 15;
+      while (performance.now() < until);
+      addMarker(...args);
+    };
+  });
+  const longer = Array.from({ length: 60 }, (_, i) => ({ action: 'add_marker', id: 's_1', data: marker(100 + i, 3000 + i * 60) }));
+  await page.send(...longer);
+  const draws = await takeDraws();
+  assert.ok(draws.length >= 2, `${draws.length} draws in a burst of over a second`);
+  assert.equal(draws.at(-1)[1].length, 80);
 });
 
 test('markers with one id: update changes the first, remove takes all; ids compare strictly', async () => {
@@ -156,23 +214,8 @@ test('a screenshot asked for in the same pass as marker commands shows the marke
     { action: 'take_screenshot' },
   );
   const [shot] = await page.invokes('emit_to_backend');
-  const magenta = await page.run(async (url) => {
-    const image = new Image();
-    image.src = url;
-    await image.decode();
-    const canvas = document.createElement('canvas');
-    canvas.width = image.width;
-    canvas.height = image.height;
-    const context = canvas.getContext('2d');
-    context.drawImage(image, 0, 0);
-    const pixels = context.getImageData(0, 0, canvas.width, canvas.height).data;
-    let count = 0;
-    for (let at = 0; at < pixels.length; at += 4) {
-      if (pixels[at] === 255 && pixels[at + 1] === 0 && pixels[at + 2] === 255) count++;
-    }
-    return count;
-  }, shot.args.data.base64);
-  assert.ok(magenta >= 16, `${magenta} marker pixels`);
+  const magenta = await magentaColumns(shot.args.data.base64);
+  assert.ok(magenta.length >= 4, `marker drawn in columns ${magenta}`);
 });
 
 test('streamed points re-index the markers once per paint, not once per point', async () => {
@@ -186,7 +229,9 @@ test('streamed points re-index the markers once per paint, not once per point', 
       return attachPrimitive.call(this, primitive);
     };
   });
-  await page.send({ action: 'add_marker', id: 's_1', data: marker('m', 1600, { color: '#ff00ff', shape: 'square', position: 'inBar' }) });
+  // On a bar that the stream brings: until then it sits on the last bar.
+  const time = 1600 + 195 * 60;
+  await page.send({ action: 'add_marker', id: 's_1', data: marker('m', time, { color: '#ff00ff', shape: 'square', position: 'inBar' }) });
   await page.run(() => {
     window.__reindexed = 0;
     window.__frames = 0;
@@ -203,4 +248,10 @@ test('streamed points re-index the markers once per paint, not once per point', 
   // At most one per frame, and one for the screenshot.
   assert.ok(reindexed >= 1 && reindexed <= frames + 1, `${reindexed} re-indexings in ${frames} frames`);
   assert.ok(reindexed < 50, `${reindexed} re-indexings for 200 points`);
+
+  const [shot] = await page.invokes('emit_to_backend');
+  const columns = await magentaColumns(shot.args.data.base64);
+  const x = await page.run((t) => window.charts['chart-0'].timeScale().timeToCoordinate(t), time);
+  assert.ok(columns.length > 0 && Math.abs((columns[0] + columns[columns.length - 1]) / 2 - x) <= 2,
+    `marker in columns ${columns}, its bar at ${x}`);
 });

@@ -1,0 +1,10 @@
+// The controller shows or hides the execution and positions panels together.
+import { setPositionsUserHidden } from './positions-panel.js';
+
+export function set_trading_visibility(chart, cmd) {
+  const visible = cmd.data?.visible === true;
+  for (const id of ['trade-panel', 'positions-panel']) {
+    document.getElementById(id)?.classList.toggle('hidden', !visible);
+  }
+  setPositionsUserHidden(!visible);
+}
