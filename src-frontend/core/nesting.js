@@ -47,6 +47,8 @@ const CLOSE_BRACE = 0x7d;
 // strings: for a long list of points this costs a fifth of walking the parsed value
 // (150 against 800 ms for a million candles), which is as dear as parsing it.
 export function textNestedDeeperThan(text, limit) {
+  // Each level takes an opening and a closing bracket.
+  if (text.length < 2 * (limit + 1)) return false;
   let depth = 0;
   for (let i = 0; i < text.length; i++) {
     const c = text.charCodeAt(i);

@@ -29,12 +29,15 @@ test('replacement text is taken literally', () => {
 
 test('the pinned toolkit takes every fix', async () => {
   const path = fileURLToPath(new URL(`../../node_modules/${TOOLKIT_SOURCE}`, import.meta.url));
-  const patched = patchToolkit(await readFile(path, 'utf8'));
-  for (const { replacements } of TOOLKIT_PATCHES) {
-    for (const [before, after] of replacements) {
-      assert.ok(patched.includes(after));
+  // One fix after the other, as the build applies them: a later fix may build on an
+  // earlier one's text.
+  let patched = await readFile(path, 'utf8');
+  for (const patch of TOOLKIT_PATCHES) {
+    patched = patchToolkit(patched, [patch]);
+    for (const [before, after] of patch.replacements) {
+      assert.ok(patched.includes(after), patch.name);
       // A fix that inserts code keeps the text it was anchored to.
-      if (!after.includes(before)) assert.ok(!patched.includes(before));
+      if (!after.includes(before)) assert.ok(!patched.includes(before), patch.name);
     }
   }
 });
