@@ -10,12 +10,10 @@
 #include <chrono>
 #include <cstring>
 #include <thread>
+#include <utility>
 
 namespace lumora {
 namespace {
-
-constexpr std::size_t kChunkSize = 64 * 1024;
-constexpr std::size_t kShrinkAbove = 16 * kChunkSize;
 
 // A read error other than EINTR may be transient, so it is retried after a short pause;
 // but a descriptor that keeps failing (EIO on a lost terminal, EBADF) would otherwise be
@@ -25,7 +23,10 @@ constexpr auto kReadErrorPause = std::chrono::milliseconds(10);
 
 }  // namespace
 
-LineReader::LineReader(int fd) : fd_(fd) {}
+LineReader::LineReader(int fd, std::size_t buffer_bytes)
+    : fd_(fd),
+      buffer_bytes_(std::max<std::size_t>(buffer_bytes, 1)),
+      buffer_(std::make_unique_for_overwrite<char[]>(buffer_bytes_)) {}
 
 std::optional<std::string> LineReader::next_usable_line() {
     while (auto line = next_line()) {
@@ -38,16 +39,14 @@ std::optional<std::string> LineReader::next_usable_line() {
 
 std::optional<std::string> LineReader::next_line() {
     for (;;) {
-        // Only bytes not searched before are searched, so a long line costs linear time.
         const auto* found = static_cast<const char*>(
-            std::memchr(buffer_.data() + scanned_, '\n', filled_ - scanned_));
+            std::memchr(buffer_.get() + scanned_, '\n', filled_ - scanned_));
         if (found != nullptr) {
-            const auto feed = static_cast<std::size_t>(found - buffer_.data());
-            std::size_t end = feed;
-            if (end > line_start_ && buffer_[end - 1] == '\r') {
-                --end;
+            const auto feed = static_cast<std::size_t>(found - buffer_.get());
+            std::string line = take_line(feed);
+            if (!line.empty() && line.back() == '\r') {
+                line.pop_back();
             }
-            std::string line = buffer_.substr(line_start_, end - line_start_);
             line_start_ = feed + 1;
             scanned_ = line_start_;
             return line;
@@ -55,8 +54,8 @@ std::optional<std::string> LineReader::next_line() {
         scanned_ = filled_;
         if (at_end_ || !read_more()) {
             at_end_ = true;
-            if (line_start_ < filled_) {
-                std::string last = buffer_.substr(line_start_, filled_ - line_start_);
+            if (line_start_ < filled_ || !parts_.empty()) {
+                std::string last = take_line(filled_);
                 line_start_ = filled_;
                 return last;
             }
@@ -65,26 +64,35 @@ std::optional<std::string> LineReader::next_line() {
     }
 }
 
+std::string LineReader::take_line(std::size_t end) {
+    std::string line;
+    line.reserve(parts_.size() * buffer_bytes_ + (end - line_start_));
+    for (const auto& part : parts_) {
+        line.append(part.get(), buffer_bytes_);
+    }
+    line.append(buffer_.get() + line_start_, end - line_start_);
+    parts_.clear();
+    return line;
+}
+
 bool LineReader::read_more() {
     // Drop the lines handed out already. What remains is the start of one unfinished
-    // line, which is moved at most once, so this too stays linear.
+    // line, which is moved at most once.
     if (line_start_ > 0) {
-        std::memmove(buffer_.data(), buffer_.data() + line_start_, filled_ - line_start_);
+        std::memmove(buffer_.get(), buffer_.get() + line_start_, filled_ - line_start_);
         filled_ -= line_start_;
         scanned_ -= line_start_;
         line_start_ = 0;
     }
-    // After a very long line, give its memory back instead of keeping it for good.
-    if (buffer_.size() > kShrinkAbove && filled_ < buffer_.size() / 4) {
-        buffer_ = std::string(buffer_.data(), filled_);
-    }
-    // Grow geometrically, so a long line is not copied over and over.
-    if (buffer_.size() - filled_ < kChunkSize) {
-        buffer_.resize(std::max(filled_ + kChunkSize, 2 * buffer_.size()));
+    // One unfinished line fills the buffer: keep the buffer as a part of it.
+    if (filled_ == buffer_bytes_) {
+        parts_.push_back(std::exchange(buffer_, std::make_unique_for_overwrite<char[]>(buffer_bytes_)));
+        filled_ = 0;
+        scanned_ = 0;
     }
     int errors = 0;
     for (;;) {
-        const ssize_t count = ::read(fd_, buffer_.data() + filled_, buffer_.size() - filled_);
+        const ssize_t count = ::read(fd_, buffer_.get() + filled_, buffer_bytes_ - filled_);
         if (count > 0) {
             filled_ += static_cast<std::size_t>(count);
             return true;

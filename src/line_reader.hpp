@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace lumora {
 
@@ -11,22 +13,33 @@ namespace lumora {
 // one carriage return before it; text after the last line feed is a line of its own
 // (its carriage return stays); lines that are not valid UTF-8 or are blank are skipped.
 // Lines have no length limit. Does not own or close the descriptor.
+//
+// Bytes are read into one buffer of fixed size. A line longer than the buffer is kept
+// as the full buffers it filled, and copied once, into a string of its exact size, when
+// it ends: no buffer growth, no bytes zeroed or moved for its sake, and each byte is
+// searched for the line feed once, so a long line costs linear time.
 class LineReader {
 public:
-    explicit LineReader(int fd);
+    static constexpr std::size_t kDefaultBufferBytes = 1024 * 1024;
+
+    explicit LineReader(int fd, std::size_t buffer_bytes = kDefaultBufferBytes);
 
     // The next usable line, or nullopt once input has ended.
     std::optional<std::string> next_usable_line();
 
 private:
     std::optional<std::string> next_line();
+    std::string take_line(std::size_t end);
     bool read_more();
 
     int fd_;
-    std::string buffer_;          // bytes read; only the first filled_ are data
+    const std::size_t buffer_bytes_;
+    std::unique_ptr<char[]> buffer_;  // only the first filled_ bytes are data
     std::size_t filled_ = 0;
-    std::size_t line_start_ = 0;  // first byte of buffer_ not yet handed out
-    std::size_t scanned_ = 0;     // bytes before this were searched for a line feed already
+    std::size_t line_start_ = 0;      // first byte of buffer_ not yet handed out
+    std::size_t scanned_ = 0;         // bytes before this were searched for a line feed already
+    // The start of a line longer than the buffer: full buffers, in order.
+    std::vector<std::unique_ptr<char[]>> parts_;
     bool at_end_ = false;
 };
 

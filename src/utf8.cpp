@@ -99,4 +99,12 @@ bool is_blank(std::string_view text) {
     return true;
 }
 
+std::size_t character_boundary_before(std::string_view text, std::size_t at) {
+    std::size_t cut = at < text.size() ? at : text.size();
+    while (cut > 0 && cut < text.size() && is_continuation(static_cast<unsigned char>(text[cut]))) {
+        --cut;
+    }
+    return cut;
+}
+
 }  // namespace lumora

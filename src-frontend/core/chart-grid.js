@@ -5,7 +5,7 @@ import { setupViewMenu } from '../chrome/view-menu.js';
 import { makeDraggable } from '../chrome/draggable.js';
 import { charts, state } from './registries.js';
 import { CHART_IDS, cellOf, isCellShown } from './cells.js';
-import { formatTimeLabel, formatTickMark } from './time-format.js';
+import { LOCALE, formatTimeLabel, formatTickMark } from './time-format.js';
 import { SyncManager } from './sync.js';
 import { attachCrosshairReadout } from './crosshair-readout.js';
 import { hideLoader } from '../chrome/loader.js';
@@ -20,7 +20,7 @@ function chartOptions(cell) {
     crosshair: { mode: 0, horzLine: { visible: true, labelVisible: true } },
     width: cell.clientWidth || FALLBACK_WIDTH,
     height: cell.clientHeight || FALLBACK_HEIGHT,
-    localization: { timeFormatter: formatTimeLabel },
+    localization: { locale: LOCALE, timeFormatter: formatTimeLabel },
     timeScale: {
       timeVisible: true,
       secondsVisible: false,

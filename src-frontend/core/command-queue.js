@@ -7,7 +7,7 @@ import { CHART_IDS } from './cells.js';
 import { setLoadingText } from '../chrome/loader.js';
 import { queuedCommands, setRunningIndex } from './queued-commands.js';
 import { commandError, commandWarning } from './page-log.js';
-import { MAX_COMMAND_DEPTH, nestedDeeperThan } from './nesting.js';
+import { MAX_COMMAND_DEPTH, nestedDeeperThan, textNestedDeeperThan } from './nesting.js';
 
 const DEFAULT_CHART_ID = 'chart-0';
 // These act on the page, not on a chart, so they never wait for one.
@@ -136,8 +136,9 @@ function runPass() {
 // Returns a promise while the backlog is long; the host bridge waits for it before
 // delivering more commands.
 export function handleCommand(input) {
-  const command = typeof input === 'string' ? JSON.parse(input) : input;
-  if (nestedDeeperThan(command, MAX_COMMAND_DEPTH)) {
+  const isText = typeof input === 'string';
+  const command = isText ? JSON.parse(input) : input;
+  if (isText ? textNestedDeeperThan(input, MAX_COMMAND_DEPTH) : nestedDeeperThan(command, MAX_COMMAND_DEPTH)) {
     commandWarning(command, `refused: nested deeper than ${MAX_COMMAND_DEPTH} levels`);
     return backlogWait();
   }

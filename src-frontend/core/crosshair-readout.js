@@ -2,6 +2,7 @@
 // tooltip with the first series' open, high, low and close under the crosshair.
 import { seriesMap, chartSeriesMap, state } from './registries.js';
 import { updateLegendValues } from '../indicators/legend-values.js';
+import { LOCALE } from './time-format.js';
 
 const ROWS = [['Open', 'open'], ['High', 'high'], ['Low', 'low'], ['Close', 'close']];
 
@@ -11,7 +12,7 @@ function tooltipTimeText(seconds) {
   if (tooltipFormat.zone !== state.chartTimeZone) {
     tooltipFormat = {
       zone: state.chartTimeZone,
-      formatter: new Intl.DateTimeFormat('en-GB', {
+      formatter: new Intl.DateTimeFormat(LOCALE, {
         timeZone: state.chartTimeZone,
         day: 'numeric', month: 'short', hour: '2-digit', minute: '2-digit', hour12: false,
       }),

@@ -35,3 +35,34 @@ export function nestedDeeperThan(value, limit) {
   }
   return false;
 }
+
+const QUOTE = 0x22;
+const BACKSLASH = 0x5c;
+const OPEN_BRACKET = 0x5b;
+const CLOSE_BRACKET = 0x5d;
+const OPEN_BRACE = 0x7b;
+const CLOSE_BRACE = 0x7d;
+
+// nestedDeeperThan's answer for JSON text that parses, from its brackets outside
+// strings: for a long list of points this costs a fifth of walking the parsed value
+// (150 against 800 ms for a million candles), which is as dear as parsing it.
+export function textNestedDeeperThan(text, limit) {
+  // Each level takes an opening and a closing bracket.
+  if (text.length < 2 * (limit + 1)) return false;
+  let depth = 0;
+  for (let i = 0; i < text.length; i++) {
+    const c = text.charCodeAt(i);
+    if (c === QUOTE) {
+      for (i++; i < text.length; i++) {
+        const d = text.charCodeAt(i);
+        if (d === BACKSLASH) i++;
+        else if (d === QUOTE) break;
+      }
+    } else if (c === OPEN_BRACE || c === OPEN_BRACKET) {
+      if (++depth > limit) return true;
+    } else if (c === CLOSE_BRACE || c === CLOSE_BRACKET) {
+      depth--;
+    }
+  }
+  return false;
+}

@@ -30,6 +30,9 @@ function legendNames(cmd) {
 
 // Data commands may carry the series' indicator naming; the legend then follows it.
 function applyLegendNaming(cmd, seriesId) {
+  // Most streamed points carry no naming at all.
+  if (!cmd.indicator && !cmd.humanName && !cmd.indicatorTypeName && !cmd.indicatorType
+    && (cmd.extra === undefined || cmd.extra === null)) return;
   const { humanName, typeName } = legendNames(cmd);
   if (!cmd.indicator && !humanName && !typeName) return;
   const chartId = chartIdHolding(seriesId);

@@ -2,7 +2,21 @@
 // every call, so a zone change shows on the next redraw.
 import { state } from './registries.js';
 
-const LOCALE = 'en-GB';
+// The one locale of every date the page formats, and of the chart toolkit's own date
+// formatting. Left to itself the toolkit takes the engine's locale, which can be one the
+// engine's own formatting refuses: under LANG=C.UTF-8 it is "C", and every label the
+// toolkit formats throws.
+export const LOCALE = 'en-GB';
+
+// True when the engine's date formatting takes `locale`.
+export function isUsableLocale(locale) {
+  try {
+    new Intl.DateTimeFormat(locale);
+    return true;
+  } catch {
+    return false;
+  }
+}
 const LABEL_FORMAT = {
   day: 'numeric', month: 'short', year: '2-digit', hour: '2-digit', minute: '2-digit', hour12: false,
 };

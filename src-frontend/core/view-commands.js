@@ -1,7 +1,7 @@
 // View commands: how a chart is shown rather than what it shows.
 import { charts, seriesMap, chartSeriesMap, state } from './registries.js';
 import { emitToBackend } from './host.js';
-import { formatTimeLabel, formatTickMark } from './time-format.js';
+import { LOCALE, formatTimeLabel, formatTickMark, isUsableLocale } from './time-format.js';
 import { asText } from './as-text.js';
 import { commandWarning } from './page-log.js';
 import { MarkerManager } from '../annotations/marker-manager.js';
@@ -40,8 +40,19 @@ function scaleInUse(chartId, scaleId) {
   return false;
 }
 
+// A locale the engine cannot format dates in would make every label of the chart
+// throw, so the chart keeps its own and the rest of the options apply.
 export function configure_chart(chart, cmd) {
-  chart.applyOptions(requireData(cmd));
+  const options = requireData(cmd);
+  const locale = options.localization?.locale;
+  if (locale === undefined || isUsableLocale(locale)) {
+    chart.applyOptions(options);
+    return;
+  }
+  commandWarning(cmd, `unusable locale "${asText(locale)}"`);
+  const localization = { ...options.localization };
+  delete localization.locale;
+  chart.applyOptions({ ...options, localization });
 }
 
 // All five options at once: what the command leaves out goes back to its default.
@@ -76,7 +87,7 @@ export function set_crosshair_mode(chart, cmd) {
 
 function isKnownTimeZone(zone) {
   try {
-    new Intl.DateTimeFormat('en-GB', { timeZone: zone });
+    new Intl.DateTimeFormat(LOCALE, { timeZone: zone });
     return true;
   } catch {
     return false;

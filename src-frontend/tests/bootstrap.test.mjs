@@ -16,6 +16,27 @@ test('with the bridge present, frontend_ready is the first host call and command
   await page.waitFor(() => !document.getElementById('loading'));
 });
 
+test('a batch handed over in parts arrives whole; a part out of turn goes with the rest of its batch', async () => {
+  await page.load();
+  const echo = (token) => JSON.stringify({ action: 'echo', token });
+  const [first, second] = [echo('one'), echo('two')];
+  const tokens = await page.run((a, b) => {
+    const { deliverPart } = window.lumoraHost;
+    const batch = `${a}\n${b}`;
+    // Cut inside the first line and inside the second.
+    deliverPart('command', batch.slice(0, 9), 0, false);
+    deliverPart('command', batch.slice(9, a.length + 5), 1, false);
+    deliverPart('command', batch.slice(a.length + 5), 2, true);
+    // A batch whose part 0 this page never saw.
+    deliverPart('command', a, 1, false);
+    deliverPart('command', b, 2, true);
+    deliverPart('command', b, 0, true);
+    return new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => resolve(
+      window.__invokes.filter((call) => call.command === 'emit_to_backend').map((call) => call.args.data.token)))));
+  }, first, second);
+  assert.deepEqual(tokens, ['one', 'two', 'two']);
+});
+
 test('a refused frontend_ready is logged and the command subscription is made all the same', async () => {
   await page.load('?reject=frontend_ready');
   const errors = await page.consoleLines('error');

@@ -49,8 +49,10 @@ test('a command nested deeper than 100 levels is refused where it arrives; one a
   await page.deliver(`{"action":"probe","n":1,"params":${nested(99)}}`);
   await page.deliver(`{"action":"probe","n":2,"params":${nested(100)}}`);
   await page.deliver(`{"action":"probe","n":3,"params":${nested(45000)}}`);
+  // Brackets inside strings, escaped quotes and backslashes among them, do not nest.
+  await page.deliver(JSON.stringify({ action: 'probe', n: 4, params: [`"\\${nested(300)}\\"`, nested(300)] }));
   await page.waitForIdle();
-  assert.deepEqual(await page.run(() => window.__params), [1]);
+  assert.deepEqual(await page.run(() => window.__params), [1, 4]);
   const refusals = (await records()).map((record) => record.message);
   assert.deepEqual(refusals, [
     'probe on chart-0: refused: nested deeper than 100 levels',

@@ -4,7 +4,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
 import { fileURLToPath } from 'node:url';
-import { patchToolkit, TOOLKIT_PATCHES } from '../toolkit-patches.mjs';
+import { patchToolkit, TOOLKIT_PATCHES, TOOLKIT_SOURCE } from '../toolkit-patches.mjs';
 
 const patches = [{ name: 'demo', replacements: [['a=t.map(f)', 'a=null'], ['get(){return a}', 'get(){return a??=t.map(f)}']] }];
 
@@ -28,12 +28,16 @@ test('replacement text is taken literally', () => {
 });
 
 test('the pinned toolkit takes every fix', async () => {
-  const path = fileURLToPath(new URL('../../node_modules/lightweight-charts/dist/lightweight-charts.standalone.production.js', import.meta.url));
-  const patched = patchToolkit(await readFile(path, 'utf8'));
-  for (const { replacements } of TOOLKIT_PATCHES) {
-    for (const [before, after] of replacements) {
-      assert.ok(patched.includes(after));
-      assert.ok(!patched.includes(before));
+  const path = fileURLToPath(new URL(`../../node_modules/${TOOLKIT_SOURCE}`, import.meta.url));
+  // One fix after the other, as the build applies them: a later fix may build on an
+  // earlier one's text.
+  let patched = await readFile(path, 'utf8');
+  for (const patch of TOOLKIT_PATCHES) {
+    patched = patchToolkit(patched, [patch]);
+    for (const [before, after] of patch.replacements) {
+      assert.ok(patched.includes(after), patch.name);
+      // A fix that inserts code keeps the text it was anchored to.
+      if (!after.includes(before)) assert.ok(!patched.includes(before), patch.name);
     }
   }
 });

@@ -78,6 +78,21 @@ test('chart options, crosshair mode, visible range and fitting', async () => {
   assert.ok(fitted.from <= 0 && fitted.to >= bars.length - 1, JSON.stringify(fitted));
 });
 
+test('every chart formats dates in en-GB; configure_chart refuses a locale the engine cannot use', async () => {
+  await page.load();
+  const locales = () => Object.values(window.charts).map((chart) => chart.options().localization.locale);
+  // The engine's own locale here may be "C" (LANG=C.UTF-8), which its date formatting refuses.
+  assert.deepEqual(await page.run(locales), ['en-GB', 'en-GB', 'en-GB', 'en-GB']);
+  await page.send(...withCandles(), { action: 'configure_chart', data: { localization: { locale: 'C' }, layout: { textColor: '#ff0000' } } });
+  const chart0 = () => ({ locale: window.charts['chart-0'].options().localization.locale, text: window.charts['chart-0'].options().layout.textColor });
+  assert.deepEqual(await page.run(chart0), { locale: 'en-GB', text: '#ff0000' });
+  const warnings = (await page.invokes('page_log')).map((call) => call.args.message);
+  assert.deepEqual(warnings, ['configure_chart on chart-0: unusable locale "C"']);
+  await page.send({ action: 'configure_chart', data: { localization: { locale: 'de-DE' } } });
+  assert.equal((await page.run(chart0)).locale, 'de-DE');
+  assert.deepEqual(await page.consoleLines('error'), []);
+});
+
 test('commands without their required data fail one by one and the queue goes on', async () => {
   await page.load();
   const actions = ['configure_chart', 'configure_price_scale', 'set_visible_range', 'set_crosshair_mode', 'set_timezone', 'set_tooltip'];

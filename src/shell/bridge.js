@@ -1,7 +1,8 @@
 // The page's one door to the host, injected before any page script runs.
 // Publishes `window.lumoraHost`: invoke(command, args) -> Promise, listen(event, handler)
 // -> Promise of an unlisten function, currentWindow() for the window operations, and
-// the drag-region attribute "data-lumora-drag-region".
+// the drag-region attribute "data-lumora-drag-region"; deliver and deliverPart are the
+// host's way in.
 (() => {
   'use strict';
   // The transport carries one JSON text to the host and resolves with its reply.
@@ -72,6 +73,26 @@
     return behind;
   }
 
+  // The host hands a batch over in parts, one call each, the last one completing it:
+  // a call's argument is copied several times on its way in, which costs far more for
+  // one argument of tens of megabytes than for parts of one. Parts come in order,
+  // numbered from 0; one out of turn (its batch began before this page existed) is
+  // dropped, and so is the rest of its batch.
+  let partial = null; // { text, next } while a batch is incomplete
+  function deliverPart(event, part, index, isLast) {
+    if (index === 0) partial = { text: '', next: 0 };
+    if (partial === null || index !== partial.next) {
+      partial = null;
+      return undefined;
+    }
+    partial.text += part;
+    partial.next += 1;
+    if (!isLast) return undefined;
+    const { text } = partial;
+    partial = null;
+    return deliver(event, text.split('\n'));
+  }
+
   const currentWindow = Object.freeze({
     label: 'main',
     minimize: () => invoke('window.minimize'),
@@ -100,7 +121,7 @@
   }, true);
 
   Object.defineProperty(window, 'lumoraHost', {
-    value: Object.freeze({ invoke, listen, currentWindow: () => currentWindow, deliver }),
+    value: Object.freeze({ invoke, listen, currentWindow: () => currentWindow, deliver, deliverPart }),
     enumerable: false,
     configurable: false,
     writable: false,

@@ -1,9 +1,11 @@
 #include "shell/main_window.hpp"
 
+#include <cstring>
 #include <string>
 #include <variant>
 
 #include "panic.hpp"
+#include "utf8.hpp"
 #include "shell/asset_scheme.hpp"
 #include "shell/asset_table.hpp"
 #include "shell/content_policy.hpp"
@@ -26,6 +28,12 @@ constexpr char kBridgePath[] = "/lumora-bridge.js";
 // page; these bound a batch and how many batches may wait.
 constexpr std::size_t kBatchBytes = 1 << 20;
 constexpr std::size_t kMaxWaitingBatches = 4;
+// A larger batch (one long line) goes in parts of at most this size, one call each.
+// WebKit copies a call's argument several times on its way into the page, and for an
+// argument of tens of megabytes every copy lands in fresh memory: a 76 MB line took
+// 1.1 s of the host's CPU as one argument and 0.47 s in parts of 1 MB (parts of 4 MB
+// measured the same, of 256 kB worse).
+constexpr std::size_t kPartBytes = 1 << 20;
 
 }  // namespace
 
@@ -266,24 +274,50 @@ void MainWindow::deliver_pending_events() {
     if (command_subscribers_ == 0) return;
     auto batch = command_events_->take();
     if (!batch) return;
-    // The payloads travel as an argument of one fixed function body: a new script per
-    // batch would be compiled, and kept, by the page's engine every time.
+    outgoing_ = std::move(*batch);
+    outgoing_sent_ = 0;
+    outgoing_parts_ = 0;
+    send_next_part();
+}
+
+void MainWindow::send_next_part() {
+    const std::size_t end = character_boundary_before(outgoing_, outgoing_sent_ + kPartBytes);
+    const bool last = end == outgoing_.size();
+    GVariant* part;
+    if (last) {
+        // The batch's own bytes up to its terminating NUL become the string value: no copy.
+        auto* text = new std::string(std::move(outgoing_));
+        GBytes* whole = g_bytes_new_with_free_func(text->c_str(), text->size() + 1,
+                                                   +[](gpointer data) { delete static_cast<std::string*>(data); }, text);
+        GBytes* rest = g_bytes_new_from_bytes(whole, outgoing_sent_, text->size() + 1 - outgoing_sent_);
+        // Trusted: the lines were checked as UTF-8 on input, and hold no NUL.
+        part = g_variant_new_from_bytes(G_VARIANT_TYPE_STRING, rest, TRUE);
+        g_bytes_unref(rest);
+        g_bytes_unref(whole);
+        outgoing_.clear();
+    } else {
+        const std::size_t size = end - outgoing_sent_;
+        auto* copy = static_cast<char*>(g_malloc(size + 1));
+        std::memcpy(copy, outgoing_.data() + outgoing_sent_, size);
+        copy[size] = '\0';
+        part = g_variant_new_from_data(G_VARIANT_TYPE_STRING, copy, size + 1, TRUE, g_free, copy);
+    }
+    // The parts travel as arguments of one fixed function body: a new script per call
+    // would be compiled, and kept, by the page's engine every time.
     GVariantDict arguments;
     g_variant_dict_init(&arguments, nullptr);
-    // The batch's own bytes, with their terminating NUL, become the string value: a full
-    // load can be tens of megabytes, not worth copying.
-    auto* text = new std::string(std::move(*batch));
-    GBytes* bytes = g_bytes_new_with_free_func(text->c_str(), text->size() + 1,
-                                               +[](gpointer data) { delete static_cast<std::string*>(data); }, text);
-    g_variant_dict_insert_value(&arguments, "lines", g_variant_new_from_bytes(G_VARIANT_TYPE_STRING, bytes, FALSE));
-    g_bytes_unref(bytes);
+    g_variant_dict_insert_value(&arguments, "part", part);
+    g_variant_dict_insert_value(&arguments, "index", g_variant_new_int32(outgoing_parts_));
+    g_variant_dict_insert_value(&arguments, "last", g_variant_new_int32(last ? 1 : 0));
     GVariant* packed = g_variant_ref_sink(g_variant_dict_end(&arguments));
-    batch.reset();
-    // The page's deliver() returns a promise while its command queue is long; waiting
+    outgoing_sent_ = end;
+    ++outgoing_parts_;
+    // The page's deliverPart() returns a promise while its command queue is long; waiting
     // for it keeps the page's backlog bounded as well as ours.
-    static constexpr char kDeliver[] = "return window.lumoraHost.deliver(\"command\", lines.split(\"\\n\"));";
+    static constexpr char kDeliverPart[] =
+        "return window.lumoraHost.deliverPart(\"command\", part, index, last !== 0);";
     webkit_web_view_call_async_javascript_function(
-        web_view_, kDeliver, -1, packed, nullptr, nullptr, nullptr,
+        web_view_, kDeliverPart, -1, packed, nullptr, nullptr, nullptr,
         +[](GObject* source, GAsyncResult* result, gpointer self) {
             GError* error = nullptr;
             if (JSCValue* value =
@@ -292,11 +326,21 @@ void MainWindow::deliver_pending_events() {
             }
             // A page without a subscriber (still loading, or reloading) loses the events.
             if (error) g_error_free(error);
-            auto* window = static_cast<MainWindow*>(self);
-            if (window->command_events_->finish()) window->deliver_pending_events();
+            static_cast<MainWindow*>(self)->on_part_delivered();
         },
         this);
     g_variant_unref(packed);
+}
+
+void MainWindow::on_part_delivered() {
+    // The rest of a batch whose page went away goes with it.
+    if (outgoing_sent_ < outgoing_.size() && command_subscribers_ > 0) {
+        send_next_part();
+        return;
+    }
+    outgoing_.clear();
+    outgoing_.shrink_to_fit();
+    if (command_events_->finish()) deliver_pending_events();
 }
 
 }  // namespace lumora::shell

@@ -29,6 +29,8 @@ private:
     void configure_window();
     WebKitWebView* create_web_view();
     void deliver_pending_events();
+    void send_next_part();
+    void on_part_delivered();
     HostReply shell_operation(std::string_view operation, const nlohmann::json& args);
     HostReply window_operation(std::string_view operation, const nlohmann::json& args);
     void on_script_message(JSCValue* value, WebKitScriptMessageReply* reply);
@@ -39,6 +41,10 @@ private:
     GtkWindow* window_ = nullptr;
     WebKitWebView* web_view_ = nullptr;
     std::unique_ptr<EventBatcher> command_events_;
+    // The batch being handed to the page, and how much of it went already.
+    std::string outgoing_;
+    std::size_t outgoing_sent_ = 0;
+    int outgoing_parts_ = 0;
     // Page subscribers of `command`; events wait in the batcher while there are none.
     int command_subscribers_ = 0;
 

@@ -26,10 +26,13 @@ Lines drain(LineReader& reader) {
 }
 
 // Feeds the chunks through a sequenced-packet socket, where every read(2) returns
-// exactly one chunk, so the reader sees the input split exactly where the case says.
-Lines read_chunks(const Lines& chunks) {
+// exactly one chunk, so the reader sees the input split exactly where the case says;
+// or, for a reader with a buffer smaller than a chunk, through a stream socket, where
+// a read takes what fits.
+Lines read_chunks(const Lines& chunks, std::size_t buffer_bytes) {
     int fds[2];
-    if (::socketpair(AF_UNIX, SOCK_SEQPACKET, 0, fds) != 0) {
+    const int type = buffer_bytes == LineReader::kDefaultBufferBytes ? SOCK_SEQPACKET : SOCK_STREAM;
+    if (::socketpair(AF_UNIX, type, 0, fds) != 0) {
         ADD_FAILURE() << "socketpair failed";
         return {};
     }
@@ -37,7 +40,7 @@ Lines read_chunks(const Lines& chunks) {
         EXPECT_EQ(::write(fds[1], chunk.data(), chunk.size()), static_cast<ssize_t>(chunk.size()));
     }
     ::close(fds[1]);
-    LineReader reader(fds[0]);
+    LineReader reader(fds[0], buffer_bytes);
     Lines lines = drain(reader);
     EXPECT_FALSE(reader.next_usable_line().has_value()) << "input ended already";
     ::close(fds[0]);
@@ -67,10 +70,15 @@ TEST(LineReader, FramesFiltersAndSurvivesAwkwardChunkBoundaries) {
         {"invalid UTF-8 last line", {"ok\n", "\xc3"}, {"ok"}},
         {"character split across chunks", {"\xe2\x82", "\xac\n"}, {"\xe2\x82\xac"}},
         {"NUL is a character", {"a\0b\n"s}, {"a\0b"s}},
+        {"long lines around short ones", {"abcdefgh\r", "\nij\nklmnopq", "rs\r\r\n", "tuvwxyz"},
+         {"abcdefgh", "ij", "klmnopqrs\r", "tuvwxyz"}},
         {"no input", {}, {}},
     };
-    for (const auto& [name, chunks, expected] : cases) {
-        EXPECT_EQ(read_chunks(chunks), expected) << name;
+    // A buffer of three bytes makes most lines longer than it: they are kept in parts.
+    for (const std::size_t buffer_bytes : {LineReader::kDefaultBufferBytes, std::size_t{3}}) {
+        for (const auto& [name, chunks, expected] : cases) {
+            EXPECT_EQ(read_chunks(chunks, buffer_bytes), expected) << name << ", buffer of " << buffer_bytes;
+        }
     }
 }
 

@@ -68,5 +68,19 @@ TEST(Utf8, BlankMeansOnlyUnicodeWhiteSpace) {
     EXPECT_FALSE(is_blank("  \xe2\x80"));  // truncated sequence is not white space
 }
 
+TEST(Utf8, CutsOnlyBetweenCharacters) {
+    const std::string text = "a\xc2\xa3\xe2\x82\xac\xf0\x9f\x92\xa5z";  // a £ € 💥 z
+    const struct {
+        std::size_t at;
+        std::size_t cut;
+    } cases[] = {
+        {0, 0}, {1, 1}, {2, 1}, {3, 3}, {4, 3}, {5, 3}, {6, 6}, {7, 6}, {8, 6}, {9, 6},
+        {10, 10}, {11, 11}, {12, 11}, {1000, 11},
+    };
+    for (const auto& [at, cut] : cases) {
+        EXPECT_EQ(character_boundary_before(text, at), cut) << "at " << at;
+    }
+}
+
 }  // namespace
 }  // namespace lumora

@@ -78,6 +78,18 @@ class LinkTest(unittest.TestCase):
                              "a blank line must never reach the page")
         self.assertIsNone(app.process.poll(), "end of input ends only the forwarding")
 
+    def test_a_line_of_megabytes_arrives_whole_between_short_lines(self):
+        app, _ = self.start()
+        # Several batches long, raw UTF-8, with characters of one to four bytes across
+        # every place the host may cut the line into parts.
+        token = "a\u00a3\u20ac\U0001f4a5" * 400_000
+        big = ('{"action":"echo","token":"%s"}\n' % token).encode()
+        with app.records("echo") as echoes:
+            app.send(echo(1))
+            app.send_raw(big)
+            app.send(echo(3))
+            self.assertEqual(tokens(echoes, 3, timeout=60), [1, token, 3])
+
     def test_stdin_closed_at_start(self):
         process = self.spawn(preexec_fn=lambda: os.close(0))
         window = Window(x, process.pid)

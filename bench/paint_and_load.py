@@ -1,0 +1,270 @@
+#!/usr/bin/env python3
+"""Frames, full loads and appends: Lumora beside the chart toolkit in the same engine.
+
+Each case is measured beside its reference in the same round, and the rounds interleave
+all cases, so that other work on the machine slows a round rather than one side of a
+comparison; every ratio is taken within a round, then its best and median are reported.
+
+  a  script time per frame after one streamed update, in a plain page with our build of
+     the toolkit, at 10,000, 100,000 and 1,000,000 bars (the published toolkit at 10,000
+     and 100,000 beside it). Goal: 1,000,000 bars cost at most twice 10,000.
+  b  Lumora's paint rate while 50,000 updates/s stream into one series, beside its paint
+     rate while the last bar is revised 200 times a second (a trivial change, so the
+     window repaints as fast as it can). Goal: at least 0.8 of it.
+  c  one set_series_data of 1,000,000 candles in Lumora, first byte to first paint (the
+     page's answer to wait_idle comes after the paint), beside the published toolkit's
+     setData plus first paint of the same candles in a plain page. Goals: at most 0.5 of
+     it, and at most 800 MB peak memory of the web process.
+  d  200,000 update_series_data lines, each a new bar, into a series of 10,000 bars, end
+     to end in Lumora, beside the same appends through update() of our toolkit build in a
+     plain page. Goals: at least 50,000 updates/s, and at least 0.7 of the plain page's rate.
+
+The plain pages run in MiniBrowser under WebKitWebDriver (bench/plain_page.mjs).
+
+    python3 bench/paint_and_load.py            # three rounds, into bench/results/paint_and_load.txt
+    python3 bench/paint_and_load.py --rounds 5 --out -
+"""
+
+import argparse
+import datetime
+import json
+import os
+import statistics
+import subprocess
+import sys
+import time
+
+# The throughput benchmark's helpers; importing it also puts this checkout's client
+# library on the path.
+from throughput import (FRAME_COUNTER, ROOT, SERIES_SETUP, FrameCounter, Measured, candles, compact, load_line,
+                        machine)
+import lumora  # noqa: E402
+
+PLAIN_PAGE = os.path.join(ROOT, "bench", "plain_page.mjs")
+DEFAULT_OUT = os.path.join(ROOT, "bench", "results", "paint_and_load.txt")
+START = 1_600_000_000
+
+FRAME_BARS = (10_000, 100_000, 1_000_000)
+FRAME_BARS_PUBLISHED = (10_000, 100_000)
+STREAM_RATE = 50_000  # case b: updates per second
+TRIVIAL_RATE = 200  # case b: revisions of the last bar per second, the reference
+STREAM_HISTORY = 500
+STREAM_SLICE_S = 0.01
+FPS_SECONDS = 3.0
+LOAD_BARS = 1_000_000
+APPEND_HISTORY = 10_000
+APPENDS = 200_000
+APPEND_CHUNK = 10_000
+
+GOALS = {"a": 2.0, "b": 0.8, "c": 0.5, "c_memory_mb": 800, "d_rate": 50_000, "d": 0.7}
+
+
+def plain_page(jobs, display, timeout):
+    """One JSON result per job from bench/plain_page.mjs."""
+    env = dict(os.environ, DISPLAY=display)
+    done = subprocess.run(["node", PLAIN_PAGE, *jobs], env=env, capture_output=True, text=True, timeout=timeout,
+                          cwd=ROOT)
+    if done.returncode != 0:
+        raise RuntimeError("plain page failed: %s" % done.stderr.strip()[-2000:])
+    return [json.loads(line) for line in done.stdout.splitlines() if line.startswith("{")]
+
+
+def update_line(time_s, k):
+    o = 100.0 + (k % 50) * 0.1
+    c = o + (0.3 if k % 3 else -0.2)
+    return (b'{"action":"update_series_data","chartId":"chart-0","id":"bench","data":'
+            b'{"time":%d,"open":%.2f,"high":%.2f,"low":%.2f,"close":%.2f}}\n'
+            % (time_s, o, max(o, c) + 0.1, min(o, c) - 0.1, c))
+
+
+def stream_slices(seconds, rate, revise_only):
+    """Slices of update lines, one per STREAM_SLICE_S: a stream that opens a bar every 20th
+    update, or one that only revises the last bar."""
+    per_slice = max(1, int(rate * STREAM_SLICE_S))
+    first = START + 60 * STREAM_HISTORY
+    slices = []
+    k = 0
+    for _ in range(int(seconds / STREAM_SLICE_S)):
+        lines = []
+        for _ in range(per_slice):
+            bar = 0 if revise_only else k // 20
+            lines.append(update_line(first + 60 * bar, k))
+            k += 1
+        slices.append(b"".join(lines))
+    return slices
+
+
+def paint_rate(binary, display, slices, timeout):
+    """Lumora's paint rate while the slices are written at their pace."""
+    subject = Measured(binary, display, verbose=False)
+    app = subject.app
+    try:
+        app.send_raw(SERIES_SETUP + load_line(candles(STREAM_HISTORY)))
+        app.wait_idle(timeout)
+        time.sleep(1.0)
+        counter = FrameCounter(app.process.pid, display, FPS_SECONDS)
+        counter.start()
+        t0 = time.monotonic()
+        for k, chunk in enumerate(slices):
+            time.sleep(max(0.0, t0 + k * STREAM_SLICE_S - time.monotonic()))
+            app.send_raw(chunk)
+        app.flush(timeout)
+        app.wait_idle(timeout)
+        return counter.fps(time.monotonic())
+    finally:
+        subject.close()
+
+
+def end_to_end(binary, display, setup, work, timeout):
+    """Seconds from the first byte of `work` to the page's answer after it, and the web
+    process' peak memory in kB."""
+    subject = Measured(binary, display, verbose=False)
+    app = subject.app
+    try:
+        app.send_raw(setup)
+        app.wait_idle(timeout)
+        time.sleep(1.0)
+        t0 = time.monotonic()
+        for chunk in work:
+            app.send_raw(chunk)
+        app.flush(timeout)
+        app.wait_idle(timeout)
+        seconds = time.monotonic() - t0
+        if subject.js_errors:
+            raise RuntimeError("js_error records: %s" % subject.js_errors[:3])
+        return seconds, subject.memory()[1]
+    finally:
+        subject.close()
+
+
+def append_lines():
+    first = START + 60 * APPEND_HISTORY
+    lines = [update_line(first + 60 * k, k) for k in range(APPENDS)]
+    return [b"".join(lines[i:i + APPEND_CHUNK]) for i in range(0, APPENDS, APPEND_CHUNK)]
+
+
+def one_round(binary, display, timeout, prepared):
+    """Every case and its reference once: a dict of figures."""
+    got = {"load": os.getloadavg()[0]}
+    frame_jobs = (["frame:ours:%d" % n for n in FRAME_BARS] + ["frame:plain:%d" % n for n in FRAME_BARS_PUBLISHED])
+    for result in plain_page(frame_jobs, display, timeout):
+        got["a_%s_%d" % (result["build"], result["bars"])] = result["ms"]
+
+    got["b_stream_fps"] = paint_rate(binary, display, prepared["stream"], timeout)
+    got["b_trivial_fps"] = paint_rate(binary, display, prepared["trivial"], timeout)
+
+    got["c_lumora_s"], got["c_web_kb"] = end_to_end(binary, display, SERIES_SETUP, [prepared["load"]], timeout)
+    (reference,) = plain_page(["load:plain:%d" % LOAD_BARS], display, timeout)
+    got["c_plain_s"] = reference["ms"] / 1000
+
+    seconds, _ = end_to_end(binary, display, SERIES_SETUP + load_line(candles(APPEND_HISTORY)), prepared["appends"],
+                            timeout)
+    got["d_lumora_rate"] = APPENDS / seconds
+    (reference,) = plain_page(["appends:ours:%d:%d" % (APPEND_HISTORY, APPENDS)], display, timeout)
+    got["d_plain_rate"] = APPENDS / (reference["ms"] / 1000)
+    return got
+
+
+def ratios(rounds):
+    """Per round: each goal's figure."""
+    out = []
+    for r in rounds:
+        out.append({
+            "a": r["a_ours_1000000"] / r["a_ours_10000"],
+            "b": (r["b_stream_fps"] / r["b_trivial_fps"]) if r["b_stream_fps"] and r["b_trivial_fps"] else None,
+            "c": r["c_lumora_s"] / r["c_plain_s"],
+            "d": r["d_lumora_rate"] / r["d_plain_rate"],
+        })
+    return out
+
+
+def best_median(values, higher_is_better):
+    values = [v for v in values if v is not None]
+    if not values:
+        return None, None
+    return (max(values) if higher_is_better else min(values)), statistics.median(values)
+
+
+def report(rounds):
+    def row(label, key, fmt, higher_is_better):
+        best, median = best_median([r.get(key) for r in rounds], higher_is_better)
+        if best is None:
+            return "  %-58s %12s %12s" % (label, "-", "-")
+        return "  %-58s %12s %12s" % (label, fmt % best, fmt % median)
+
+    lines = ["  %-58s %12s %12s" % ("figure", "best", "median")]
+    lines += [row("a  ms per frame, ours, 10,000 bars", "a_ours_10000", "%.2f", False),
+              row("a  ms per frame, ours, 100,000 bars", "a_ours_100000", "%.2f", False),
+              row("a  ms per frame, ours, 1,000,000 bars", "a_ours_1000000", "%.2f", False),
+              row("a  ms per frame, published toolkit, 10,000 bars", "a_plain_10000", "%.2f", False),
+              row("a  ms per frame, published toolkit, 100,000 bars", "a_plain_100000", "%.2f", False),
+              row("b  frames/s, streaming 50,000 updates/s", "b_stream_fps", "%.1f", True),
+              row("b  frames/s, revising the last bar 200 times/s", "b_trivial_fps", "%.1f", True),
+              row("c  s, Lumora, 1,000,000 candles, first byte to first paint", "c_lumora_s", "%.2f", False),
+              row("c  s, published toolkit's setData + first paint", "c_plain_s", "%.2f", False),
+              row("c  MB, web process peak memory", "c_web_mb", "%.0f", False),
+              row("d  updates/s, Lumora, new bars end to end", "d_lumora_rate", "%.0f", True),
+              row("d  updates/s, our toolkit's update() loop", "d_plain_rate", "%.0f", True)]
+    per_round = ratios(rounds)
+    lines += ["", "Goals (ratios within each round; best and median over the rounds):"]
+
+    def verdict(key, label, goal, higher_is_better, fmt="%.2f"):
+        best, median = best_median([r[key] for r in per_round], higher_is_better)
+        if median is None:
+            lines.append("  ?      %s: not measured" % label)
+            return
+        met = median >= goal if higher_is_better else median <= goal
+        lines.append("  %-6s %s: best %s, median %s (goal %s %s)" % (
+            "met" if met else "MISSED", label, fmt % best, fmt % median, ">=" if higher_is_better else "<=", goal))
+
+    verdict("a", "a 1,000,000-bar frame / 10,000-bar frame", GOALS["a"], False)
+    verdict("b", "b paint rate streaming / paint rate of a trivial change", GOALS["b"], True)
+    verdict("c", "c Lumora's load / the toolkit's own setData + paint", GOALS["c"], False)
+    memory = max(r["c_web_mb"] for r in rounds if r.get("c_web_mb") is not None)
+    lines.append("  %-6s c web process peak memory: %.0f MB at most (goal <= %d MB)" % (
+        "met" if memory <= GOALS["c_memory_mb"] else "MISSED", memory, GOALS["c_memory_mb"]))
+    rate_best, rate_median = best_median([r["d_lumora_rate"] for r in rounds], True)
+    lines.append("  %-6s d Lumora's appends: best %.0f/s, median %.0f/s (goal >= %d/s)" % (
+        "met" if rate_median >= GOALS["d_rate"] else "MISSED", rate_best, rate_median, GOALS["d_rate"]))
+    verdict("d", "d Lumora's appends / the toolkit's own update() loop", GOALS["d"], True)
+    lines += ["", "Machine load (1-minute average) at the start of each round: "
+              + ", ".join("%.2f" % r["load"] for r in rounds)]
+    return "\n".join(lines)
+
+
+def main(argv=None):
+    p = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    p.add_argument("--lumora", default=os.path.join(ROOT, "build", "lumora"))
+    p.add_argument("--rounds", type=int, default=3)
+    p.add_argument("--timeout", type=int, default=900, help="seconds allowed for one measurement")
+    p.add_argument("--out", default=DEFAULT_OUT, help="where to write the report ('-' for nowhere)")
+    args = p.parse_args(argv)
+    for needed in (args.lumora, FRAME_COUNTER):
+        if not os.access(needed, os.X_OK):
+            raise SystemExit("%s is missing; build first" % needed)
+    prepared = {
+        "stream": stream_slices(FPS_SECONDS + 1.0, STREAM_RATE, revise_only=False),
+        "trivial": stream_slices(FPS_SECONDS + 1.0, TRIVIAL_RATE, revise_only=True),
+        "load": load_line(candles(LOAD_BARS)),
+        "appends": append_lines(),
+    }
+    rounds = []
+    with lumora.display_if_needed() as display:
+        for k in range(args.rounds):
+            print("round %d of %d ..." % (k + 1, args.rounds), file=sys.stderr, flush=True)
+            got = one_round(args.lumora, display, args.timeout, prepared)
+            got["c_web_mb"] = got.pop("c_web_kb") / 1024 if got.get("c_web_kb") else None
+            print("  " + compact(got), file=sys.stderr, flush=True)
+            rounds.append(got)
+    text = "\n".join(["Lumora frames, loads and appends, %s" % datetime.datetime.now().strftime("%Y-%m-%d %H:%M"),
+                      machine(), "", report(rounds)])
+    print(text)
+    if args.out != "-":
+        os.makedirs(os.path.dirname(os.path.abspath(args.out)), exist_ok=True)
+        with open(args.out, "w") as f:
+            f.write(text + "\n")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,389 @@
+// Our build of the chart toolkit (its development build with the fixes of
+// toolkit-patches.mjs, minified) must draw the same pixels and return the same values
+// as the toolkit as published. Each scenario runs, step for step, on both builds in
+// the real engine; every checkpoint compares the chart's screenshot and what its
+// public calls return (see harness/toolkit-scenario.js).
+import { before, after, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdtemp, writeFile } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { openPage } from './harness/page.mjs';
+
+let page;
+before(async () => { page = await openPage(); });
+after(() => page.close());
+
+async function runOn(build, steps) {
+  await page.navigate(`__test/toolkit.html?build=${build}`);
+  return page.run((script) => window.runToolkitScenario(script), steps);
+}
+
+async function keepImages(label, index, plain, ours) {
+  const dir = await mkdtemp(join(tmpdir(), 'toolkit-diff-'));
+  const save = (name, url) => writeFile(join(dir, name), url.replace(/^data:image\/png;base64,/, ''), 'base64');
+  await save(`${label}-${index}-plain.png`, plain);
+  await save(`${label}-${index}-ours.png`, ours);
+  return dir;
+}
+
+async function assertSameAsPublished(label, steps) {
+  const plain = await runOn('plain', steps);
+  const ours = await runOn('ours', steps);
+  assert.equal(ours.length, plain.length, `${label}: checkpoints`);
+  assert.ok(plain.length > 0, `${label}: the scenario has checkpoints`);
+  for (let i = 0; i < plain.length; i++) {
+    assert.deepEqual(ours[i].values, plain[i].values, `${label}: values at checkpoint ${i}`);
+    if (ours[i].pixels !== plain[i].pixels) {
+      const dir = await keepImages(label.replace(/\W+/g, '-'), i, plain[i].pixels, ours[i].pixels);
+      assert.fail(`${label}: pixels differ at checkpoint ${i} (images in ${dir})`);
+    }
+  }
+}
+
+// --- data --------------------------------------------------------------------------
+
+const MINUTE = 60;
+const DAY = 86400;
+// 2023-12-31 22:00 UTC: minute bars from here cross an hour, a day, a month and a year.
+const NEW_YEAR_EVE = 1704060000;
+
+function candle(time, k) {
+  const open = 100 + 10 * Math.sin(k / 40) + (k % 7) * 0.3;
+  const close = open + ((k * 37) % 11 - 5) * 0.2;
+  return { time, open, high: Math.max(open, close) + 0.4, low: Math.min(open, close) - 0.4, close };
+}
+
+const asValue = ({ time, close }) => ({ time, value: close });
+const times = (n, start = NEW_YEAR_EVE, step = MINUTE) => Array.from({ length: n }, (_, k) => start + k * step);
+const candles = (timeList) => timeList.map((time, k) => candle(time, k));
+
+// Daily bars Monday to Friday: two-day gaps every week.
+const weekdays = (n, start = 1704067200) => {
+  const list = [];
+  for (let t = start; list.length < n; t += DAY) {
+    const weekday = new Date(t * 1000).getUTCDay();
+    if (weekday !== 0 && weekday !== 6) list.push(t);
+  }
+  return list;
+};
+
+// Whitespace points (time only) in runs, and at both ends.
+const withWhitespace = (points) => points.map((point, k) => (k < 3 || k % 97 < 5 || k > points.length - 4
+  ? { time: point.time } : point));
+
+const withColours = (points) => points.map((point, k) => (k % 13 === 0
+  ? { ...point, color: '#ff00ff', borderColor: '#00ffff', wickColor: '#ffff00', lineColor: '#ff8800' } : point));
+
+const businessDays = (n) => weekdays(n).map((t) => {
+  const date = new Date(t * 1000);
+  return { year: date.getUTCFullYear(), month: date.getUTCMonth() + 1, day: date.getUTCDate() };
+});
+const dateStrings = (n) => weekdays(n).map((t) => new Date(t * 1000).toISOString().slice(0, 10));
+
+const KINDS = {
+  CandlestickSeries: (points) => points,
+  BarSeries: (points) => points,
+  LineSeries: (points) => points.map((p) => (p.open === undefined ? p : asValue(p))),
+  AreaSeries: (points) => points.map((p) => (p.open === undefined ? p : asValue(p))),
+  HistogramSeries: (points) => points.map((p) => (p.open === undefined ? p : asValue(p))),
+  BaselineSeries: (points) => points.map((p) => (p.open === undefined ? p : { ...asValue(p), value: p.close - 100 })),
+};
+
+const CHART = { width: 800, height: 500, localization: { locale: 'en-GB' }, timeScale: { timeVisible: true } };
+
+// Each kind of series in turn, alone on the chart: load, then look at the data from
+// three places (the end, the middle, all of it).
+const loadEachKindAndLook = (points) => [
+  ['chart', CHART],
+  ...Object.entries(KINDS).flatMap(([kind, convert]) => [
+    ['series', kind, kind],
+    ['setData', kind, convert(points)],
+    ['frame'], ['checkpoint'],
+    ['logicalRange', 1200, 1330], ['frame'], ['checkpoint'],
+    ['fitContent'], ['frame'], ['checkpoint'],
+    ['removeSeries', kind],
+  ]),
+];
+
+const SHAPES = {
+  'minute bars across a new year': candles(times(3000)),
+  'daily bars with weekend gaps': candles(weekdays(1500)),
+  'whitespace points': withWhitespace(candles(times(3000))),
+  'colours per point': withColours(candles(times(3000))),
+  'duplicate times': candles([...times(1500), ...times(1500, NEW_YEAR_EVE + 1499 * MINUTE)]),
+  'times out of order': candles([...times(1500, NEW_YEAR_EVE + 1500 * MINUTE), ...times(1500)]),
+  'fractional seconds': candles(times(3000).map((t, k) => t + (k % 4) * 0.25)),
+  'business days': candles(businessDays(1500)),
+  'date strings': candles(dateStrings(1500)),
+  // A candle that has a value but no open is taken, and cannot be coloured.
+  'a candle without an open': candles(times(3000)).map((p, k) => (k === 700 ? { time: p.time, close: p.close, value: p.close } : p)),
+};
+
+describe('full loads', () => {
+  for (const [shape, points] of Object.entries(SHAPES)) {
+    test(shape, () => assertSameAsPublished(shape, loadEachKindAndLook(points)));
+  }
+
+  test('several series on one chart, in two panes, reloaded one by one', () => {
+    const first = candles(times(2000));
+    const second = candles(times(2000, NEW_YEAR_EVE + 1000 * MINUTE, 2 * MINUTE));
+    return assertSameAsPublished('several series', [
+      ['chart', CHART],
+      ['series', 'a', 'CandlestickSeries'],
+      ['series', 'b', 'LineSeries', { color: '#ffaa00' }],
+      ['series', 'c', 'HistogramSeries', {}, 1],
+      ['setData', 'a', first],
+      ['setData', 'b', second.map(asValue)],
+      ['setData', 'c', first.map(asValue)],
+      ['frame'], ['checkpoint'],
+      ['setData', 'a', first.slice(500)],
+      ['frame'], ['checkpoint'],
+      ['setData', 'b', []],
+      ['fitContent'], ['frame'], ['checkpoint'],
+      ['removeSeries', 'c'],
+      ['setData', 'a', first],
+      ['frame'], ['checkpoint'],
+    ]);
+  });
+
+  test('a reload with the same times, then streamed points and a second series', () => {
+    const points = candles(times(2000));
+    const revised = points.map((p) => ({ ...p, close: p.open }));
+    const last = points[points.length - 1].time;
+    return assertSameAsPublished('same times', [
+      ['chart', CHART],
+      ['series', 'a', 'CandlestickSeries'],
+      ['setData', 'a', points], ['frame'],
+      ['setData', 'a', revised], ['frame'], ['checkpoint'],
+      ['update', 'a', candle(last, 1)],
+      ['update', 'a', candle(last + MINUTE, 2)],
+      ['update', 'a', candle(points[1000].time, 3), true],
+      ['frame'], ['checkpoint'],
+      ['series', 'b', 'LineSeries'],
+      ['setData', 'b', candles(times(300, points[1700].time + 30, 2 * MINUTE)).map(asValue)],
+      ['update', 'a', candle(last + 2 * MINUTE, 4)],
+      ['fitContent'], ['frame'], ['checkpoint'],
+    ]);
+  });
+
+  test('a series reloaded with the same, fewer, more and no points', () => {
+    const points = candles(times(2500));
+    return assertSameAsPublished('reloads', [
+      ['chart', CHART],
+      ['series', 's', 'CandlestickSeries'],
+      ['setData', 's', points], ['frame'], ['checkpoint'],
+      ['setData', 's', points], ['frame'], ['checkpoint'],
+      ['setData', 's', points.slice(0, 1000)], ['frame'], ['checkpoint'],
+      ['setData', 's', candles(times(3000, NEW_YEAR_EVE - 500 * MINUTE))], ['frame'], ['checkpoint'],
+      ['setData', 's', []], ['frame'], ['checkpoint'],
+      ['setData', 's', points.slice(0, 1)], ['frame'], ['checkpoint'],
+    ]);
+  });
+});
+
+// A streamed tick: the last bar revised, or a new bar when `opens` is set.
+const tick = (last, k, opens) => {
+  const next = candle(opens ? last.time + MINUTE : last.time, k);
+  return { ...next, open: opens ? next.open : last.open };
+};
+
+function ticks(from, count, perBar) {
+  const list = [];
+  let last = from;
+  for (let k = 0; k < count; k++) {
+    last = tick(last, k, k % perBar === 0);
+    list.push(last);
+  }
+  return list;
+}
+
+// A point whose prices lie far above the rest.
+const spike = (point) => Object.fromEntries(Object.entries(point).map(([key, value]) => [key, key === 'time' ? value : value * 3]));
+
+describe('streamed points', () => {
+  const history = candles(times(3000));
+  const lastTime = history[history.length - 1].time;
+
+  const streamInto = (kind, convert, options) => {
+    const stream = convert(ticks(history[history.length - 1], 120, 6));
+    return [
+      ['series', kind, kind, options],
+      ['setData', kind, convert(history)],
+      ['frame'], ['checkpoint'],
+      ['updates', kind, stream.slice(0, 5)], ['frame'], ['checkpoint'],
+      // What public calls return straight after streamed points, within the same task;
+      // the last one reaches far beyond the price range.
+      ['atOnce', ['updates', kind, [...stream.slice(5, 34), spike(stream[34])]]],
+      ...[35, 65, 95].flatMap((at) => [['updates', kind, stream.slice(at, at + 30)], ['frame']]),
+      ['checkpoint'],
+      // A point without a value at the last bar's time takes the bar away.
+      ['update', kind, { time: stream[stream.length - 1].time }], ['frame'], ['checkpoint'],
+      ['update', kind, convert([{ ...candle(lastTime + 200 * MINUTE, 3), color: '#ff00ff' }])[0]],
+      // Older than the last point: refused.
+      ['update', kind, convert([candle(lastTime - 10 * MINUTE, 4)])[0]],
+      ['frame'], ['checkpoint'],
+      // Bars that were never in view since the load.
+      ['logicalRange', 2000, 2150], ['frame'], ['checkpoint'],
+      ['seriesOptions', kind, { color: '#00ff00', upColor: '#0000ff', lineColor: '#ffffff', topColor: '#333333' }],
+      ['frame'], ['checkpoint'],
+      ['logicalRange', 2500, 3150], ['frame'], ['checkpoint'],
+      ['update', kind, convert([candle(lastTime + 201 * MINUTE, 5)])[0]], ['frame'], ['checkpoint'],
+      ['removeSeries', kind],
+    ];
+  };
+
+  test('each kind of series, streamed after a full load', () => assertSameAsPublished('stream',
+    [['chart', CHART], ...Object.entries(KINDS).flatMap(([kind, convert]) => streamInto(kind, convert))]));
+
+  test('a streamed point that widens the price range is read back at once', () => {
+    const bars = history.slice(0, 300);
+    const last = bars[bars.length - 1];
+    return assertSameAsPublished('read at once', [
+      ['chart', CHART],
+      ['series', 's', 'CandlestickSeries'],
+      ['setData', 's', bars],
+      ['frame'], ['checkpoint'],
+      ['atOnce', ['update', 's', spike(tick(last, 1, true))]],
+      ['atOnce', ['update', 's', spike(spike(tick(last, 2, false)))]],
+      ['frame'], ['checkpoint'],
+    ]);
+  });
+
+  test('curved lines, scrolled a bar at a time around updates', () => {
+    const values = history.map(asValue);
+    const scrollAndLook = (from) => [['logicalRange', from, from + 40], ['frame'], ['checkpoint']];
+    return assertSameAsPublished('curved', [
+      ['chart', CHART],
+      ['series', 'line', 'LineSeries', { lineType: 2 }],
+      ['series', 'area', 'AreaSeries', { lineType: 2 }, 1],
+      ['setData', 'line', values],
+      ['setData', 'area', values],
+      ['frame'],
+      ...scrollAndLook(1000), ...scrollAndLook(1001), ...scrollAndLook(999),
+      ['update', 'line', { time: lastTime + MINUTE, value: 90 }],
+      ...scrollAndLook(998), ...scrollAndLook(1002),
+      ['update', 'area', { time: lastTime + MINUTE, value: 110 }],
+      ['seriesOptions', 'line', { color: '#ff0000' }],
+      ...scrollAndLook(1003), ...scrollAndLook(2990),
+    ]);
+  });
+
+  test('a point of another series between two bars moves every later bar', () => {
+    const half = history.slice(0, 1500).map(asValue);
+    return assertSameAsPublished('inserted time', [
+      ['chart', CHART],
+      ['series', 'a', 'CandlestickSeries'],
+      ['series', 'b', 'LineSeries', { color: '#ffaa00' }],
+      ['setData', 'a', history],
+      ['setData', 'b', half],
+      ['frame'], ['checkpoint'],
+      ['update', 'b', { time: half[half.length - 1].time + 30, value: 104 }],
+      ['frame'], ['checkpoint'],
+      ['update', 'a', tick(history[history.length - 1], 1, true)],
+      ['logicalRange', 1450, 1560], ['frame'], ['checkpoint'],
+    ]);
+  });
+
+  test('a candle without an open, streamed', () => assertSameAsPublished('no open', [
+    ['chart', CHART],
+    ['series', 's', 'CandlestickSeries'],
+    ['setData', 's', history],
+    ['frame'], ['checkpoint'],
+    ['update', 's', { time: lastTime + MINUTE, close: 101, value: 101 }],
+    ['frame'], ['checkpoint'],
+    ['update', 's', candle(lastTime + MINUTE, 1)],
+    ['frame'], ['checkpoint'],
+  ]));
+
+  test('historical updates, and streaming onto duplicate times', () => {
+    const duplicated = candles([...times(1500), ...times(1500, NEW_YEAR_EVE + 1499 * MINUTE)]);
+    return assertSameAsPublished('historical', [
+      ['chart', CHART],
+      ['series', 's', 'CandlestickSeries'],
+      ['setData', 's', history],
+      ['frame'],
+      ['update', 's', candle(history[2990].time, 77), true],
+      ['frame'], ['checkpoint'],
+      ['update', 's', { time: history[2995].time }, true],
+      ['frame'], ['checkpoint'],
+      ['setData', 's', duplicated],
+      ['logicalRange', 1480, 1530], ['frame'], ['checkpoint'],
+      ['update', 's', candle(duplicated[duplicated.length - 1].time, 9)],
+      ['seriesOptions', 's', { upColor: '#ffffff' }],
+      ['frame'], ['checkpoint'],
+      ['update', 's', candle(history[1499].time, 5), true],
+      ['frame'], ['checkpoint'],
+    ]);
+  });
+});
+
+describe('tick marks while bars are added', () => {
+  // Minute bars up to 2023-12-31 21:59, then new bars in steps from 23:55 on, across an
+  // hour, a day and a year.
+  const appendInSteps = (convert, stepBars, steps) => {
+    const list = [];
+    let time = NEW_YEAR_EVE + 115 * MINUTE;
+    for (let s = 0; s < steps; s++) {
+      const bars = [];
+      for (let k = 0; k < stepBars; k++, time += MINUTE) bars.push(convert([candle(time, k)])[0]);
+      list.push(['updates', 's', bars], ['frame'], ['checkpoint']);
+    }
+    return list;
+  };
+  const scenario = (chartOptions, kind, points, steps) => [
+    ['chart', { ...CHART, ...chartOptions }],
+    ['series', 's', kind],
+    ['setData', 's', points],
+    ['frame'], ['checkpoint'],
+    ...steps,
+  ];
+  const history = candles(times(2000, NEW_YEAR_EVE - 2000 * MINUTE));
+
+  const CASES = {
+    'one bar at a time': scenario({}, 'CandlestickSeries', history, appendInSteps((p) => p, 1, 12)),
+    'an hour at a time, zoomed out': scenario({ timeScale: { timeVisible: true, barSpacing: 0.6 } },
+      'CandlestickSeries', history, appendInSteps((p) => p, 60, 10)),
+    'ten minutes at a time, zoomed in': scenario({ timeScale: { timeVisible: true, barSpacing: 40 } },
+      'LineSeries', history.map(asValue), appendInSteps((p) => p.map(asValue), 10, 10)),
+    'uniform distribution': scenario({ timeScale: { timeVisible: true, uniformDistribution: true, barSpacing: 3 } },
+      'CandlestickSeries', history, appendInSteps((p) => p, 25, 8)),
+    'whitespace indices ignored': scenario({ timeScale: { timeVisible: true, ignoreWhitespaceIndices: true, barSpacing: 2 } },
+      'CandlestickSeries', withWhitespace(history),
+      [...appendInSteps((p) => p, 30, 3), ['update', 's', { time: NEW_YEAR_EVE + 300 * MINUTE }], ['frame'], ['checkpoint'],
+        ...appendInSteps((p) => p, 30, 3)]),
+  };
+  for (const [name, steps] of Object.entries(CASES)) {
+    test(name, () => assertSameAsPublished(name, steps));
+  }
+
+  test('scrolled and zoomed between additions', () => assertSameAsPublished('scrolled', [
+    ...scenario({}, 'CandlestickSeries', history, appendInSteps((p) => p, 5, 2)),
+    ['logicalRange', 100, 1900], ['frame'], ['checkpoint'],
+    ...appendInSteps((p) => p, 200, 2),
+    ['logicalRange', 2300, 2350], ['frame'], ['checkpoint'],
+    ...appendInSteps((p) => p, 3, 2),
+    ['resize', 500, 400], ['frame'], ['checkpoint'],
+  ]));
+});
+
+describe('series added and removed', () => {
+  test('many series in one task, on panes and overlay scales, and read at once', () => {
+    const points = candles(times(300));
+    const addMany = Array.from({ length: 30 }, (_, k) => [
+      ['series', `s${k}`, k % 2 ? 'LineSeries' : 'HistogramSeries', { priceScaleId: k % 3 ? '' : 'right', color: `#${(k * 40503 % 0xffffff).toString(16).padStart(6, '0')}` }, k % 4 === 0 ? 1 : 0],
+      ['setData', `s${k}`, points.map((p) => ({ time: p.time, value: p.close + k }))],
+    ]).flat();
+    return assertSameAsPublished('many series', [
+      ['chart', CHART],
+      ['series', 'main', 'CandlestickSeries'],
+      ['atOnce', ['setData', 'main', points]],
+      ...addMany,
+      ['frame'], ['checkpoint'],
+      ['atOnce', ['removeSeries', 's3'], ['setData', 's4', []], ['update', 'main', candle(points[299].time + MINUTE, 1)]],
+      ['frame'], ['checkpoint'],
+      ...Array.from({ length: 30 }, (_, k) => (k === 3 ? [] : [['removeSeries', `s${k}`]])).flat(),
+      ['frame'], ['checkpoint'],
+    ]);
+  });
+});

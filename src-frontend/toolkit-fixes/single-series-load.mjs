@@ -1,0 +1,306 @@
+// A full load of 1,000,000 candles spent 5.3-5.6 s in the toolkit's data layer: a Map of
+// series to row for every time point, a Map of 1,000,000 time keys, two Date objects per
+// point to weigh its tick mark, a sort, and copies. A series that is alone in its chart,
+// whose times strictly ascend, now takes a direct path:
+// - the time points are made in order, with their final index, and not sorted;
+// - each time point is one record (DirectTimePoint: the time scale's point, the data
+//   layer's point data, and its series rows) instead of three objects and a Map, and
+//   holds its one row in a slot (TimePointRows: a Map for the few operations the data
+//   layer uses, which turns into a Map for a second series; the toolkit's own path
+//   uses it too);
+// - the Map from time key to time point is built when first needed; a streamed point at
+//   or after the last time is found without it;
+// - tick weights are worked out from whole seconds within a UTC day, with Date objects
+//   only where two points lie on different days, and with the same arithmetic;
+// - the rows are not copied when none is whitespace.
+// Everything else (the response, which time points count as changed, and the state the
+// next call sees) is the toolkit's own. A load with duplicate or unordered times, a time
+// the toolkit cannot convert, custom series, or a chart with other series' data takes
+// the toolkit's path, unchanged but for the first-need Map and the one-slot records.
+export const SINGLE_SERIES_LOAD = {
+  name: 'single-series full load',
+  replacements: [
+    [`    function createEmptyTimePointData(timePoint) {
+        return { _internal_index: 0, _internal_mapping: new Map(), _internal_timePoint: timePoint };
+    }`,
+    `    // The series rows of one time point: set, delete, forEach and size as a Map of series
+    // to row has them (insertion order included), without a Map while there is one series.
+    class TimePointRows {
+        constructor(series, row) {
+            this._private__series = series;
+            this._private__row = row;
+            this._private__map = null;
+        }
+        get size() {
+            if (this._private__map !== null) {
+                return this._private__map.size;
+            }
+            return this._private__series === undefined ? 0 : 1;
+        }
+        set(series, row) {
+            if (this._private__map !== null) {
+                this._private__map.set(series, row);
+            }
+            else if (this._private__series === undefined || this._private__series === series) {
+                this._private__series = series;
+                this._private__row = row;
+            }
+            else {
+                this._private__map = new Map([[this._private__series, this._private__row], [series, row]]);
+                this._private__series = undefined;
+                this._private__row = undefined;
+            }
+            return this;
+        }
+        delete(series) {
+            if (this._private__map !== null) {
+                return this._private__map.delete(series);
+            }
+            if (this._private__series === undefined || this._private__series !== series) {
+                return false;
+            }
+            this._private__series = undefined;
+            this._private__row = undefined;
+            return true;
+        }
+        forEach(callback) {
+            if (this._private__map !== null) {
+                this._private__map.forEach(callback);
+            }
+            else if (this._private__series !== undefined) {
+                callback(this._private__row, this._private__series, this);
+            }
+        }
+    }
+    function createEmptyTimePointData(timePoint) {
+        return { _internal_index: 0, _internal_mapping: new TimePointRows(undefined, undefined), _internal_timePoint: timePoint };
+    }
+    // A time point of a direct load, which is its own point data and series rows.
+    class DirectTimePoint extends TimePointRows {
+        constructor(time, originalTime, index, series, row) {
+            super(series, row);
+            this.timeWeight = 0;
+            this.time = time;
+            this.originalTime = originalTime;
+            this._internal_index = index;
+        }
+        get pointData() {
+            return this;
+        }
+        get _internal_mapping() {
+            return this;
+        }
+        get _internal_timePoint() {
+            return this.time;
+        }
+    }`],
+    [`        _internal_destroy() {
+            this._private__pointDataByTimePoint.clear();`,
+    `        // Time key to time point data; null until first needed after a direct load, and
+        // then the same as the sorted time points.
+        _private__pointsByTime() {
+            if (this._private__pointDataByTimePoint === null) {
+                const pointsByTime = new Map();
+                for (const point of this._private__sortedTimePoints) {
+                    pointsByTime.set(this._private__horzScaleBehavior.key(point.time), point.pointData);
+                }
+                this._private__pointDataByTimePoint = pointsByTime;
+            }
+            return this._private__pointDataByTimePoint;
+        }
+        _private__pointDataAt(key) {
+            if (this._private__pointDataByTimePoint === null && this._private__sortedTimePoints.length !== 0) {
+                const last = this._private__sortedTimePoints[this._private__sortedTimePoints.length - 1];
+                const lastKey = this._private__horzScaleBehavior.key(last.time);
+                if (key > lastKey) {
+                    return undefined;
+                }
+                if (key === lastKey) {
+                    return last.pointData;
+                }
+            }
+            return this._private__pointsByTime().get(key);
+        }
+        // The direct load of a series alone in its chart, or null for the toolkit's path.
+        _private__setOnlySeriesData(series, data) {
+            if (data.length === 0 || series._internal_seriesType() === 'Custom') {
+                return null;
+            }
+            for (const other of this._private__seriesRowsBySeries.keys()) {
+                if (other !== series) {
+                    return null;
+                }
+            }
+            const horzScaleBehavior = this._private__horzScaleBehavior;
+            const times = new Array(data.length);
+            try {
+                const timeConverter = horzScaleBehavior.createConverterToInternalObj(data);
+                let previousKey = -Infinity;
+                for (let index = 0; index < data.length; index++) {
+                    const time = timeConverter(data[index].time);
+                    const key = horzScaleBehavior.key(time);
+                    if (!(key > previousKey)) {
+                        return null;
+                    }
+                    times[index] = time;
+                    previousKey = key;
+                }
+            }
+            catch {
+                // The toolkit's path fails the same way, at the same point.
+                return null;
+            }
+            const prevSeriesRows = this._private__seriesRowsBySeries.get(series);
+            const createPlotRow = getSeriesPlotRowCreator(series._internal_seriesType());
+            const dataToPlotRow = series._internal_customSeriesPlotValuesBuilder();
+            const customWhitespaceChecker = series._internal_customSeriesWhitespaceCheck();
+            const seriesRows = new Array(data.length);
+            const timePoints = new Array(data.length);
+            for (let index = 0; index < data.length; index++) {
+                const item = data[index];
+                const time = times[index];
+                const row = createPlotRow(time, index, item, item.time, dataToPlotRow, customWhitespaceChecker);
+                seriesRows[index] = row;
+                timePoints[index] = new DirectTimePoint(time, item.time, index, series, row);
+            }
+            this._private__setRowsToSeries(series, seriesRows);
+            const firstChangedPointIndex = this._private__adoptTimeScalePoints(timePoints);
+            if (firstChangedPointIndex === -1) {
+                // The same times: the toolkit keeps its sorted points but looks the new
+                // ones up by time from now on.
+                this._private__pointDataByTimePoint = new Map(timePoints.map((point) => [horzScaleBehavior.key(point.time), point.pointData]));
+            }
+            else {
+                this._private__pointDataByTimePoint = null;
+            }
+            return this._private__getUpdateResponse(series, firstChangedPointIndex, seriesUpdateInfo(this._private__seriesRowsBySeries.get(series), prevSeriesRows, horzScaleBehavior));
+        }
+        // _replaceTimeScalePoints for points that carry their final index already.
+        _private__adoptTimeScalePoints(newTimePoints) {
+            let firstChangedPointIndex = -1;
+            for (let index = 0; index < this._private__sortedTimePoints.length && index < newTimePoints.length; ++index) {
+                const oldPoint = this._private__sortedTimePoints[index];
+                const newPoint = newTimePoints[index];
+                if (this._private__horzScaleBehavior.key(oldPoint.time) !== this._private__horzScaleBehavior.key(newPoint.time)) {
+                    firstChangedPointIndex = index;
+                    break;
+                }
+                newPoint.timeWeight = oldPoint.timeWeight;
+            }
+            if (firstChangedPointIndex === -1 && this._private__sortedTimePoints.length !== newTimePoints.length) {
+                firstChangedPointIndex = Math.min(this._private__sortedTimePoints.length, newTimePoints.length);
+            }
+            if (firstChangedPointIndex === -1) {
+                return -1;
+            }
+            this._private__horzScaleBehavior.fillWeightsForPoints(newTimePoints, firstChangedPointIndex);
+            this._private__sortedTimePoints = newTimePoints;
+            return firstChangedPointIndex;
+        }
+        _internal_destroy() {
+            this._private__pointDataByTimePoint = new Map();`],
+    [`        _internal_setSeriesData(series, data) {
+            let needCleanupPoints = this._private__pointDataByTimePoint.size !== 0;`,
+    `        _internal_setSeriesData(series, data) {
+            const directResponse = this._private__setOnlySeriesData(series, data);
+            if (directResponse !== null) {
+                return directResponse;
+            }
+            let needCleanupPoints = (this._private__pointDataByTimePoint === null ? this._private__sortedTimePoints.length : this._private__pointDataByTimePoint.size) !== 0;`],
+    [`                    // perf optimization - if there is only 1 series, then we can just clear and fill everything from scratch
+                    this._private__pointDataByTimePoint.clear();`,
+    `                    // perf optimization - if there is only 1 series, then we can just clear and fill everything from scratch
+                    this._private__pointDataByTimePoint = new Map();`],
+    [`                const customWhitespaceChecker = series._internal_customSeriesWhitespaceCheck();
+                seriesRows = data.map((item, index) => {
+                    const time = timeConverter(item.time);
+                    const horzItemKey = this._private__horzScaleBehavior.key(time);
+                    let timePointData = this._private__pointDataByTimePoint.get(horzItemKey);
+                    if (timePointData === undefined) {
+                        // the indexes will be sync later
+                        timePointData = createEmptyTimePointData(time);
+                        this._private__pointDataByTimePoint.set(horzItemKey, timePointData);`,
+    `                const customWhitespaceChecker = series._internal_customSeriesWhitespaceCheck();
+                const pointsByTime = this._private__pointsByTime();
+                seriesRows = data.map((item, index) => {
+                    const time = timeConverter(item.time);
+                    const horzItemKey = this._private__horzScaleBehavior.key(time);
+                    let timePointData = pointsByTime.get(horzItemKey);
+                    if (timePointData === undefined) {
+                        // the indexes will be sync later
+                        timePointData = createEmptyTimePointData(time);
+                        pointsByTime.set(horzItemKey, timePointData);`],
+    [`                const newTimeScalePoints = [];
+                this._private__pointDataByTimePoint.forEach((pointData) => {`,
+    `                const newTimeScalePoints = [];
+                this._private__pointsByTime().forEach((pointData) => {`],
+    [`            let pointDataAtTime = this._private__pointDataByTimePoint.get(this._private__horzScaleBehavior.key(time));`,
+    `            let pointDataAtTime = this._private__pointDataAt(this._private__horzScaleBehavior.key(time));`],
+    [`                pointDataAtTime = createEmptyTimePointData(time);
+                this._private__pointDataByTimePoint.set(this._private__horzScaleBehavior.key(time), pointDataAtTime);`,
+    `                pointDataAtTime = createEmptyTimePointData(time);
+                // Without the Map yet, the sorted points below take the new point in.
+                this._private__pointDataByTimePoint?.set(this._private__horzScaleBehavior.key(time), pointDataAtTime);`],
+    [`        _private__setRowsToSeries(series, seriesRows) {
+            if (seriesRows.length !== 0) {
+                this._private__seriesRowsBySeries.set(series, seriesRows.filter(isSeriesPlotRow));`,
+    `        _private__setRowsToSeries(series, seriesRows) {
+            if (seriesRows.length !== 0) {
+                this._private__seriesRowsBySeries.set(series, seriesRows.every(isSeriesPlotRow) ? seriesRows : seriesRows.filter(isSeriesPlotRow));`],
+    [`                if (point.pointData._internal_mapping.size === 0) {
+                    this._private__pointDataByTimePoint.delete(this._private__horzScaleBehavior.key(point.time));`,
+    `                if (point.pointData._internal_mapping.size === 0) {
+                    this._private__pointsByTime().delete(this._private__horzScaleBehavior.key(point.time));`],
+    // Tick weights.
+    [`    function fillWeightsForPoints(sortedTimePoints, startIndex = 0) {
+        if (sortedTimePoints.length === 0) {
+            return;
+        }
+        let prevTime = startIndex === 0 ? null : cast(sortedTimePoints[startIndex - 1].time)._internal_timestamp;
+        let prevDate = prevTime !== null ? new Date(prevTime * 1000) : null;
+        let totalTimeDiff = 0;
+        for (let index = startIndex; index < sortedTimePoints.length; ++index) {
+            const currentPoint = sortedTimePoints[index];
+            const currentDate = new Date(cast(currentPoint.time)._internal_timestamp * 1000);
+            if (prevDate !== null) {
+                currentPoint.timeWeight = weightByTime(currentDate, prevDate);
+            }
+            totalTimeDiff += cast(currentPoint.time)._internal_timestamp - (prevTime || cast(currentPoint.time)._internal_timestamp);
+            prevTime = cast(currentPoint.time)._internal_timestamp;
+            prevDate = currentDate;
+        }`,
+    `    // Whole seconds that Date holds exactly (|ms| <= 8.64e15): then two times lie on the
+    // same UTC day exactly when their floor(seconds / 86400) agree, and there
+    // weightByTime compares only the ms values, which are seconds * 1000.
+    const maxExactDateSeconds = 8.64e12;
+    function isExactDateSeconds(time) {
+        return Number.isSafeInteger(time) && Math.abs(time) <= maxExactDateSeconds;
+    }
+    function weightBetween(time, prevTime) {
+        if (isExactDateSeconds(time) && isExactDateSeconds(prevTime) && Math.floor(time / 86400) === Math.floor(prevTime / 86400)) {
+            for (let i = intradayWeightDivisors.length - 1; i >= 0; --i) {
+                if (Math.floor(prevTime * 1000 / intradayWeightDivisors[i]._internal_divisor) !== Math.floor(time * 1000 / intradayWeightDivisors[i]._internal_divisor)) {
+                    return intradayWeightDivisors[i]._internal_weight;
+                }
+            }
+            return 0 /* TickMarkWeight.LessThanSecond */;
+        }
+        return weightByTime(new Date(time * 1000), new Date(prevTime * 1000));
+    }
+    function fillWeightsForPoints(sortedTimePoints, startIndex = 0) {
+        if (sortedTimePoints.length === 0) {
+            return;
+        }
+        let prevTime = startIndex === 0 ? null : cast(sortedTimePoints[startIndex - 1].time)._internal_timestamp;
+        let totalTimeDiff = 0;
+        for (let index = startIndex; index < sortedTimePoints.length; ++index) {
+            const currentPoint = sortedTimePoints[index];
+            const time = cast(currentPoint.time)._internal_timestamp;
+            if (prevTime !== null) {
+                currentPoint.timeWeight = weightBetween(time, prevTime);
+            }
+            totalTimeDiff += time - (prevTime || time);
+            prevTime = time;
+        }`],
+  ],
+};
