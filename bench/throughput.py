@@ -31,6 +31,8 @@ both) and reported as the ratio annotated / plain, which should stay close to 1:
      200 line tools spread over their last 1,000 bars, scrolled and zoomed for N frames:
      each frame (60 a second) one set_visible_range per chart; the window's paint rate
      meanwhile (plain twin kp: the same scroll without the drawings)
+  l  as b, with the execution, positions and trend panels shown and filled, as the demo
+     starts (plain twin: b itself), with its paint rate beside b's
 
     python3 bench/throughput.py                 # the full set, written to bench/results/latest.txt
     python3 bench/throughput.py --quick         # small sizes, a smoke run
@@ -64,10 +66,10 @@ FRAME_COUNTER = os.path.join(ROOT, "build", "frame_counter")
 FULL_SIZES = {"a": [200_000, 5_000_000], "b": [200_000], "c": [100_000, 1_000_000], "d": [200_000],
               "e": [1_000_000], "f": [1_000_000], "g": [200_000],
               "h": [10_000], "hp": [10_000], "i": [100_000], "ip": [100_000], "j": [200_000],
-              "k": [600], "kp": [600]}
+              "k": [600], "kp": [600], "l": [200_000]}
 QUICK_SIZES = {"a": [20_000], "b": [20_000], "c": [10_000], "d": [20_000], "e": [10_000], "f": [10_000],
                "g": [20_000], "h": [2_000], "hp": [2_000], "i": [10_000], "ip": [10_000], "j": [20_000],
-               "k": [180], "kp": [180]}
+               "k": [180], "kp": [180], "l": [20_000]}
 CLIENT_CASES = ("e", "f", "g")
 CLIENT_COST_TARGET = 0.10  # of the case's end-to-end time
 # A pipe that reads and discards: the client's own cost without the page's.
@@ -77,8 +79,8 @@ TICKS_PER_BAR = 20  # cases b and d: updates per bar; the first of each opens th
 HISTORY_BARS = 500  # cases b, d, g and j: bars loaded before the stream
 MARKED_BARS = 10_000  # cases h and i: bars of the series that carries the markers
 STREAM_MARKERS = 1_000  # case j: markers on the streamed series' history
-PLAIN_TWIN = {"h": "hp", "i": "ip", "j": "b", "k": "kp"}  # annotated case -> the same case without annotations
-STREAMING_CASES = ("b", "d", "g", "j", "k", "kp")  # the window's paint rate is counted meanwhile
+PLAIN_TWIN = {"h": "hp", "i": "ip", "j": "b", "k": "kp", "l": "b"}  # annotated case -> the same case without annotations
+STREAMING_CASES = ("b", "d", "g", "j", "k", "kp", "l")  # the window's paint rate is counted meanwhile
 PACED_RATE = 50_000  # case d: lines per second
 PACED_SLICE_S = 0.01
 SCROLL_BARS = 2_000  # cases k and kp: candles per chart
@@ -314,6 +316,17 @@ def scroll_chunks(n, start):
     return chunks
 
 
+def trading_panels_lines():
+    """The trading panels shown over the chart with a few rows each, and four trend rows."""
+    position = {"side": "buy", "qty": 1, "entry": 100.0, "price": 101.5, "tp": 105.0, "sl": 95.0, "pnl": 1.5}
+    trade = {"side": "sell", "qty": 2, "entry": 102.0, "exit": 101.0, "pnl": 2.0}
+    commands = [{"action": "set_trading_visibility", "data": {"visible": True}},
+                {"action": "update_positions", "data": [position] * 3},
+                {"action": "update_history", "data": [trade] * 5},
+                {"action": "update_trend", "data": {"M1": "up", "M5": "down", "H1": "neutral", "D1": "up"}}]
+    return b"".join((compact(command) + "\n").encode() for command in commands)
+
+
 def candle_values(k):
     """The candle of case c's k-th bar, as numbers (rounded as case c's text writes them)."""
     o = round(100.0 + (k % 50) * 0.1, 2)
@@ -343,6 +356,8 @@ def prepare(case, n):
     if case == "j":
         annotated = bulk_markers_line(STREAM_MARKERS, start, history) + segmented_line_line(start, history)
         return streaming_setup + annotated, list(update_chunks(n, start + 60 * history)), n
+    if case == "l":
+        return streaming_setup + trading_panels_lines(), list(update_chunks(n, start + 60 * history)), n
     if case == "d":
         return streaming_setup, list(update_chunks(n, start + 60 * history, int(PACED_RATE * PACED_SLICE_S))), n
     if case == "h":
@@ -515,6 +530,7 @@ TITLES = {
     "j": "as b, with 1,000 markers, segmented line",
     "k": "scroll 4 charts with 800 drawings",
     "kp": "plain k: the same scroll, no drawings",
+    "l": "as b, trading and trend panels shown",
 }
 SINGLE_LINE_CASES = ("c", "e", "f", "i", "ip")
 RAW_TWIN = {"e": "c", "f": "c", "g": "b"}
@@ -675,7 +691,7 @@ def main(argv=None):
     p.add_argument("--settle", type=float, default=1.0,
                    help="seconds to wait after start-up and set-up before the clock starts")
     p.add_argument("--fps-seconds", type=float, default=2.0,
-                   help="cases b, d, g and j: count the window's paints over this many seconds from the first byte "
+                   help="cases b, d, g, j and l: count the window's paints over this many seconds from the first byte "
                         "(k and kp: at least this long)")
     p.add_argument("--verbose", action="store_true", help="let lumora's stderr through")
     args = p.parse_args(argv)

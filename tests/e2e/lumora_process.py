@@ -83,6 +83,8 @@ class Window:
         self.x, self.pid = x, pid
 
     def id(self, timeout=10):
+        """The main window: the largest visible window of the process, since a tooltip the
+        page shows (a button's title) is a window of the process too."""
         ids = []
 
         def appeared():
@@ -90,15 +92,11 @@ class Window:
             return bool(ids)
 
         wait_until(appeared, "the window did not appear", timeout)
-        return ids[0]
+        return max(ids, key=lambda window: _area(self.x, window))
 
     def geometry(self):
         """(x, y, width, height) of the window on the screen."""
-        values = {}
-        for line in self.x.run("xdotool", "getwindowgeometry", "--shell", self.id()).splitlines():
-            key, _, value = line.partition("=")
-            values[key] = int(value) if value.isdigit() else value
-        return values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]
+        return _geometry(self.x, self.id())
 
     def click(self, px, py):
         """Clicks at a point of the window, in window coordinates."""
@@ -134,6 +132,22 @@ class Window:
             if (rows == previous and rows != before) or time.monotonic() > deadline:
                 return rows
             previous = rows
+
+
+def _geometry(x, window):
+    values = {}
+    for line in x.run("xdotool", "getwindowgeometry", "--shell", window).splitlines():
+        key, _, value = line.partition("=")
+        values[key] = int(value) if value.isdigit() else value
+    return values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]
+
+
+def _area(x, window):
+    try:
+        _, _, width, height = _geometry(x, window)
+    except KeyError:  # gone since the search, as a tooltip may be
+        return 0
+    return width * height
 
 
 def wait_until(condition, failure, timeout=10):
