@@ -74,17 +74,21 @@ function releaseBacklog() {
   }
 }
 
-// While a backlog lasts, a pass gets at least half as long as the frame spent on
-// everything else since the last pass (painting, above all), up to MAX_BUDGET_MS. With a
-// fixed budget, a frame that paints slowly because the charts hold many series would
-// leave commands an ever smaller share, and creating n series would cost O(n²).
+// While a backlog lasts, a pass gets four times as long as the frame spent on everything
+// else since the last pass (painting, above all), up to MAX_BUDGET_MS: four fifths of the
+// page's time go to commands, and the charts still paint several times a second. With
+// a fixed budget, a frame that paints slowly because the charts hold many series would
+// leave commands an ever smaller share, and creating n series would cost O(n²). With
+// half of it (a third of the time for commands), a back-tester's stream of new bars ran
+// at 10,600 updates/s; with four times, 15,300-19,500 (same run, a loaded machine).
 const MAX_BUDGET_MS = 250;
+const BACKLOG_BUDGET_FACTOR = 4;
 let backlogPassEnd = null; // when the last pass ended with its budget spent
 
 function passBudget(start, minimum) {
   const gap = backlogPassEnd === null ? 0 : start - backlogPassEnd;
   backlogPassEnd = null;
-  return Math.min(Math.max(minimum, gap / 2), MAX_BUDGET_MS);
+  return Math.min(Math.max(minimum, gap * BACKLOG_BUDGET_FACTOR), MAX_BUDGET_MS);
 }
 
 export const CommandQueue = {

@@ -52,16 +52,16 @@ test('two hundred commands are spread over frames by the budget and run in order
   const passes = new Map();
   for (const call of calls) passes.set(call.pass, (passes.get(call.pass) ?? 0) + 1);
   assert.ok(passes.size >= 2, `only ${passes.size} passes`);
-  // A pass runs 8 ms of commands, or half the time since the last pass when that is
-  // longer (at most 250 ms), and one command more: the budget is checked before each.
+  // A pass runs 8 ms of commands, or four times the time since the last pass when that
+  // is longer (at most 250 ms), and one command more: the budget is checked before each.
   for (const [pass, count] of passes) {
     const gap = pass > 1 ? times[pass - 1].start - times[pass - 2].end : 0;
-    const budget = Math.min(Math.max(8, gap / 2), 250);
+    const budget = Math.min(Math.max(8, gap * 4), 250);
     assert.ok(count <= budget / 0.25 + 1, `pass ${pass} ran ${count} commands in a budget of ${budget} ms`);
   }
 });
 
-test('while frames are slow to paint, a pass gets half as long as the rest of the frame', async () => {
+test('while frames are slow to paint, a pass gets four times as long as the rest of the frame', async () => {
   await recordPassTimes();
   // Each frame also spends 40 ms elsewhere, as painting many series does.
   await page.run(() => {
@@ -73,12 +73,12 @@ test('while frames are slow to paint, a pass gets half as long as the rest of th
     };
     requestAnimationFrame(slow);
   });
-  await page.deliver(...Array.from({ length: 200 }, (_, n) => ({ action: 'probe', n, spinMs: 0.25 })));
+  await page.deliver(...Array.from({ length: 1000 }, (_, n) => ({ action: 'probe', n, spinMs: 0.25 })));
   await page.waitFor(() => !window.CommandQueue.isProcessing && window.CommandQueue.queue.length === 0, 60000);
   await page.run(() => { window.__slowFrames = false; });
   const times = await page.run(() => window.__passTimes);
   const longest = Math.max(...times.map((pass) => pass.end - pass.start));
-  assert.ok(longest >= 19, `the longest pass took ${longest.toFixed(1)} ms`);
+  assert.ok(longest >= 150, `the longest pass took ${longest.toFixed(1)} ms`);
 });
 
 test('commands arriving in separate deliveries keep arrival order across charts', async () => {
