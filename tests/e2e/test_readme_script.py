@@ -1,7 +1,6 @@
 """The README's Python script, run as a user would: candles from a CSV, the BUY button pressed."""
 
 import datetime
-import logging
 import os
 import re
 import select
@@ -11,7 +10,6 @@ import tempfile
 import unittest
 from pathlib import Path
 
-import lumora
 from tests.e2e import png
 from tests.e2e.lumora_process import BINARY, REPO, Window, XServer, wait_until
 
@@ -41,23 +39,6 @@ class ReadmeScriptTest(unittest.TestCase):
     def setUp(self):
         self.x = XServer()
         self.addCleanup(self.x.close)
-        if not self.page_knows("set_trading_visibility"):
-            self.skipTest("the page has no execution panel yet: it refuses set_trading_visibility")
-
-    def page_knows(self, action):
-        """Whether the page runs `action` instead of refusing it with a WARN record naming it."""
-        refusals = []
-        handler = logging.Handler()
-        handler.emit = lambda record: action in record.getMessage() and refusals.append(record)
-        logging.getLogger("lumora").addHandler(handler)
-        try:
-            with lumora.Lumora(BINARY, env=self.x.env, capture_stderr=True) as app:
-                app.send({"action": action, "data": {"visible": False}})
-                app.wait_idle()
-                app.terminate()
-        finally:
-            logging.getLogger("lumora").removeHandler(handler)
-        return not refusals
 
     def test_the_script_loads_streams_and_answers_buy(self):
         with tempfile.TemporaryDirectory() as folder:
