@@ -14,6 +14,7 @@ import { LIGHTER_STREAMED_POINTS } from './toolkit-fixes/lighter-streamed-points
 import { ON_DEMAND_ITEMS } from './toolkit-fixes/on-demand-items.mjs';
 import { INCREMENTAL_TICK_MARKS } from './toolkit-fixes/incremental-tick-marks.mjs';
 import { SINGLE_SERIES_LOAD } from './toolkit-fixes/single-series-load.mjs';
+import { TICK_MARKS_ON_DEMAND } from './toolkit-fixes/tick-marks-on-demand.mjs';
 
 export const TOOLKIT_SOURCE = 'lightweight-charts/dist/lightweight-charts.standalone.development.js';
 
@@ -27,6 +28,7 @@ export const TOOLKIT_PATCHES = [
   ON_DEMAND_ITEMS,
   INCREMENTAL_TICK_MARKS,
   SINGLE_SERIES_LOAD,
+  TICK_MARKS_ON_DEMAND,
 ];
 
 function occurrences(text, part) {
