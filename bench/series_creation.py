@@ -13,6 +13,7 @@ Writes the table to bench/results/series_creation.txt (--out to change, --out - 
 
 import argparse
 import datetime
+import os
 import statistics
 import sys
 import time
@@ -68,9 +69,10 @@ def run(count, display):
             app.terminate()
 
 
-def report(results, out):
+def report(results, out, start_load):
     lines = [f"Lumora series creation, {datetime.datetime.now():%Y-%m-%d %H:%M}",
-             machine(), "",
+             machine(), f"load average (1, 5, 15 min) at the start: {', '.join(f'{v:.2f}' for v in start_load)}; "
+             f"at the end: {', '.join(f'{v:.2f}' for v in os.getloadavg())}", "",
              f"{'N':>6} {'seconds':>9} {'ms/series':>10} {'first chunk':>12} {'last chunk':>11} {'clear s':>8}",
              "-" * 62]
     verdicts = []
@@ -83,9 +85,12 @@ def report(results, out):
         lines.append(f"{count:>6} {total:>9.2f} {total / count * 1000:>10.3f} {first:>9.3f} ms {last:>8.3f} ms "
                      f"{clear:>8.3f}")
         totals = [sum(r[0]) for r in runs]
+        clears = [r[1] for r in runs]
         if len(runs) > 1:
             lines.append(f"{'':>6} all runs: {', '.join(f'{t:.2f} s' for t in totals)}; "
                          f"median {statistics.median(totals):.2f} s")
+            lines.append(f"{'':>6} clear: {', '.join(f'{t:.2f} s' for t in clears)}; "
+                         f"best {min(clears):.2f} s, median {statistics.median(clears):.2f} s")
         verdicts.append(("met" if last <= first * LINEAR_FACTOR else "MISSED",
                          f"N={count}: last chunk {last:.3f} ms/series against {first:.3f} in the first "
                          f"(linear within {LINEAR_FACTOR}x)"))
@@ -108,18 +113,19 @@ def report(results, out):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--counts", type=int, nargs="+", default=[500, 2000, 10_000])
-    parser.add_argument("--runs", type=int, default=2, help="runs per count, interleaved")
+    parser.add_argument("--runs", type=int, default=3, help="runs per count, interleaved")
     parser.add_argument("--out", default=str(REPO / "bench" / "results" / "series_creation.txt"))
     args = parser.parse_args()
     results = {count: [] for count in args.counts}
+    start_load = os.getloadavg()
     with lumora.display_if_needed() as display:
         for _ in range(args.runs):
             for count in args.counts:
                 results[count].append(run(count, display))
                 chunks = results[count][-1][0]
-                print(f"N={count}: {sum(chunks):.2f} s; chunks " + " ".join(f"{c:.2f}" for c in chunks),
+                print(f"N={count}: {sum(chunks):.2f} s, clear {results[count][-1][1]:.2f} s, load {os.getloadavg()[0]:.2f}; chunks " + " ".join(f"{c:.2f}" for c in chunks),
                       file=sys.stderr)
-    report(results, args.out)
+    report(results, args.out, start_load)
 
 
 if __name__ == "__main__":

@@ -15,6 +15,7 @@ import { ON_DEMAND_ITEMS } from './toolkit-fixes/on-demand-items.mjs';
 import { INCREMENTAL_TICK_MARKS } from './toolkit-fixes/incremental-tick-marks.mjs';
 import { SINGLE_SERIES_LOAD } from './toolkit-fixes/single-series-load.mjs';
 import { TICK_MARKS_ON_DEMAND } from './toolkit-fixes/tick-marks-on-demand.mjs';
+import { PRICE_LABELS_ONCE_PER_PAINT } from './toolkit-fixes/price-labels-once-per-paint.mjs';
 
 export const TOOLKIT_SOURCE = 'lightweight-charts/dist/lightweight-charts.standalone.development.js';
 
@@ -29,6 +30,7 @@ export const TOOLKIT_PATCHES = [
   INCREMENTAL_TICK_MARKS,
   SINGLE_SERIES_LOAD,
   TICK_MARKS_ON_DEMAND,
+  PRICE_LABELS_ONCE_PER_PAINT,
 ];
 
 function occurrences(text, part) {
