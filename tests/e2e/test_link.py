@@ -10,7 +10,7 @@ import time
 import unittest
 
 import lumora
-from tests.e2e.lumora_process import BINARY, SCREEN_HEIGHT, SCREEN_WIDTH, Window, XServer, start
+from tests.e2e.lumora_process import BINARY, SCREEN_HEIGHT, SCREEN_WIDTH, Window, XServer, start, wait_until
 
 x = None
 
@@ -94,8 +94,10 @@ class LinkTest(unittest.TestCase):
         process = self.spawn(preexec_fn=lambda: os.close(0))
         window = Window(x, process.pid)
         window.id()
-        time.sleep(0.5)  # input has ended at once; give an exit on that the time to show
-        self.assertIsNone(process.poll())
+        # Input has ended at once. An exit on that is an event that must not come: it is
+        # watched for a bounded time, there is no condition to wait for instead.
+        with self.assertRaises(subprocess.TimeoutExpired):
+            process.wait(timeout=0.5)
         window.close_by_button()
         self.assertEqual(process.wait(timeout=15), 0)
 
@@ -108,8 +110,10 @@ class LinkTest(unittest.TestCase):
         process.stdin.flush()
         window = Window(x, process.pid)
         window.id()
-        time.sleep(1.5)  # the page answers into the closed pipe meanwhile; nothing shows when it is done
-        self.assertIsNone(process.poll())
+        # The page answers into the closed pipe meanwhile, and nothing outside shows when it
+        # is done: an exit, which must not come, is watched for a bounded time.
+        with self.assertRaises(subprocess.TimeoutExpired):
+            process.wait(timeout=1.5)
         window.close_by_button()
         self.assertEqual(process.wait(timeout=15), 0)
         self.assertEqual(process.stderr.read(), b"")
@@ -147,34 +151,49 @@ class LinkTest(unittest.TestCase):
     def test_title_bar_drags_and_double_press_toggles_maximise(self):
         app, _ = self.start()
         window = Window(x, app.process.pid)
-        time.sleep(0.8)  # the loading overlay is gone
 
         def drag_from(px, py, dx, dy):
             left, top, _, _ = window.geometry()
             x.run("xdotool", "mousemove", "--sync", str(left + px), str(top + py), "mousedown", "1")
+            # Paces the input as a hand would: the press goes to the page and comes back as
+            # a request to move the window, and nothing outside shows when it has; motion
+            # sent before then would be lost to the move.
             time.sleep(0.2)
             for step in range(1, 11):
                 x.run("xdotool", "mousemove", "--sync", str(left + px + dx * step // 10), str(top + py + dy * step // 10))
             x.run("xdotool", "mouseup", "1")
-            time.sleep(0.5)
+
+        def moved_by(origin, delta):
+            return lambda: tuple(now - then for now, then in zip(window.geometry()[:2], origin[:2])) == delta
+
+        # The loading overlay takes the pointer for a moment after start-up: drag the bar
+        # until the window follows.
+        def bar_drag_moves():
+            before = window.geometry()
+            drag_from(500, 16, -90, 70)
+            try:
+                wait_until(moved_by(before, (-90, 70)), "", timeout=2)
+                return True
+            except AssertionError:
+                return False
+        wait_until(bar_drag_moves, "the title bar never moved the window", timeout=20)
 
         start_geometry = window.geometry()
         drag_from(140, 16, 50, 40)  # on the View trigger: a child without the drag attribute
-        self.assertEqual(window.geometry(), start_geometry)
         drag_from(500, 16, -90, 70)  # on the bar itself
-        moved = window.geometry()
-        self.assertEqual((moved[0] - start_geometry[0], moved[1] - start_geometry[1]), (-90, 70))
+        # Had the View trigger moved the window, its offset would be in this one.
+        wait_until(moved_by(start_geometry, (-90, 70)), f"moved from {start_geometry} to {window.geometry()}")
 
         def double_press():
             left, top, _, _ = window.geometry()
             x.run("xdotool", "mousemove", "--sync", str(left + 500), str(top + 16),
                   "click", "--repeat", "2", "--delay", "80", "1")
-            time.sleep(1)
 
         double_press()
-        self.assertEqual(window.geometry(), (0, 0, SCREEN_WIDTH, SCREEN_HEIGHT))
+        wait_until(lambda: window.geometry() == (0, 0, SCREEN_WIDTH, SCREEN_HEIGHT),
+                   f"not maximised: {window.geometry()}")
         double_press()
-        self.assertEqual(window.geometry()[2:], (1400, 900))
+        wait_until(lambda: window.geometry()[2:] == (1400, 900), f"not restored: {window.geometry()}")
 
     def test_without_a_display_the_process_panics(self):
         env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
@@ -194,10 +213,8 @@ class LinkTest(unittest.TestCase):
         hints = x.run("xprop", "-id", window.id(), "_MOTIF_WM_HINTS")
         self.assertRegex(hints, r"= 0x2, 0x0, 0x0", "decorations must be off")
         x.run("xdotool", "windowsize", "--sync", window.id(), "300", "200")
-        time.sleep(0.5)
-        _, _, width, height = window.geometry()
-        self.assertGreaterEqual(width, 800)
-        self.assertGreaterEqual(height, 500)
+        wait_until(lambda: window.geometry()[2] >= 800 and window.geometry()[3] >= 500,
+                   f"shrunk below the minimum: {window.geometry()}")
 
 
 if __name__ == "__main__":
