@@ -101,7 +101,11 @@ test('unknown, prototype and page-internal actions are dropped with a warning; t
 });
 
 test('a failing handler is reported once and removed, and the queue goes on in the same pass', async () => {
+  // Reporting the error takes time; on a loaded machine it could use up the 8 ms budget
+  // and move the probe into the next pass for a reason this test is not about.
+  await page.run(() => { window.CommandQueue.BUDGET_MS = 1000; });
   await page.send({ action: 'boom', chartId: 'chart-1' }, { action: 'probe', n: 1 });
+  await page.run(() => { window.CommandQueue.BUDGET_MS = 8; });
   const errors = (await page.consoleLines('error')).filter((line) => line.startsWith('Error executing'));
   assert.deepEqual(errors, ['Error executing boom on chart-1: Error: handler failed']);
   const calls = await page.run(() => window.__calls);
@@ -142,7 +146,10 @@ test('a command for a known chart that is missing waits at the head, holding the
     delete window.charts['chart-3'];
   });
   await page.deliver({ action: 'probe', n: 1, chartId: 'chart-3' }, { action: 'probe', n: 2 });
-  await page.run(() => new Promise((resolve) => setTimeout(resolve, 100)));
+  // Each animation frame is a pass of the queue: the commands must outlast several.
+  await page.run(async () => {
+    for (let pass = 0; pass < 5; pass++) await new Promise((resolve) => requestAnimationFrame(resolve));
+  });
   assert.deepEqual(await page.run(() => [window.__calls.length, window.CommandQueue.queue.length]), [0, 2]);
   await page.run(() => { window.charts['chart-3'] = window.__hiddenChart; });
   await page.waitForIdle();

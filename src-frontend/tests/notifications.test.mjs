@@ -91,15 +91,18 @@ test('hideLoader twice, then hide_loading: the overlay goes once and nothing fai
   const removals = await page.run(async () => {
     const loading = document.getElementById('loading');
     let removed = 0;
+    let gone;
+    const goneOnce = new Promise((resolve) => { gone = resolve; });
     new MutationObserver((records) => {
       removed += records.filter((record) => [...record.removedNodes].includes(loading)).length;
+      if (removed) gone();
     }).observe(document.body, { childList: true });
     window.hideLoader();
     window.hideLoader();
     const opacity = loading.style.opacity;
-    await new Promise((resolve) => setTimeout(resolve, 700));
+    await goneOnce;
+    // With the overlay gone, hide_loading has nothing to remove or to schedule.
     window.handleCommand({ action: 'hide_loading', chartId: 'chart-9' });
-    await new Promise((resolve) => setTimeout(resolve, 100));
     return { opacity, removed, present: Boolean(document.getElementById('loading')) };
   });
   assert.deepEqual(removals, { opacity: '0', removed: 1, present: false });

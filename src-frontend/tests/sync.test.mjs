@@ -47,7 +47,11 @@ function ranges() {
 async function zoom(chartId, from, to) {
   await page.run((id, range) => window.charts[id].timeScale().setVisibleLogicalRange(range), chartId, { from, to });
   await page.waitForIdle();
-  await page.run(() => new Promise((resolve) => setTimeout(resolve, 50)));
+  // A range change reaches the toolkit's listeners in the frame that applies it; a
+  // mirrored one is applied in the next frame, and its echo comes in the one after.
+  await page.run(async () => {
+    for (let frame = 0; frame < 3; frame++) await new Promise((resolve) => requestAnimationFrame(resolve));
+  });
 }
 
 test('with synchronisation off, zooming one chart leaves the others alone', async () => {

@@ -55,8 +55,8 @@ test('a notification shows above the open settings dialog', async () => {
   const onTop = await page.run(async () => {
     document.getElementById('modal-overlay').classList.add('active');
     window.showNotification('above the dialog', 'info', 5000);
-    await new Promise((resolve) => setTimeout(resolve, 400));
     const notification = document.querySelector('.notification');
+    await Promise.all(notification.getAnimations().map((animation) => animation.finished));
     const box = notification.getBoundingClientRect();
     const hit = document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2);
     document.getElementById('modal-overlay').classList.remove('active');
