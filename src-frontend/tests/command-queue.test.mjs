@@ -26,6 +26,13 @@ beforeEach(async () => {
   });
 });
 
+// Writing a warning or an error report takes time: on a loaded machine it can use up the
+// 8 ms budget and move the next command into the next pass, for a reason the tests of
+// what follows a refused or failing command are not about. (Each test loads a new page.)
+async function roomyPasses() {
+  await page.run(() => { window.CommandQueue.BUDGET_MS = 1000; });
+}
+
 // The passes' start and end times, recorded around the queue's own pass.
 async function recordPassTimes() {
   await page.run(() => {
@@ -90,6 +97,7 @@ test('commands arriving in separate deliveries keep arrival order across charts'
 });
 
 test('unknown, prototype and page-internal actions are dropped with a warning; the next command runs in the same pass', async () => {
+  await roomyPasses();
   const refused = ['no_such_action', '__proto__', 'constructor', 'hasOwnProperty', 'toString', 'ensurePaneLayout'];
   await page.send(...refused.map((action) => ({ action })), 'null', '42', '[]', { n: 'after', action: 'probe' });
   const warnings = (await page.consoleLines('warn')).filter((line) => line.startsWith('Unknown command action:'));
@@ -101,11 +109,8 @@ test('unknown, prototype and page-internal actions are dropped with a warning; t
 });
 
 test('a failing handler is reported once and removed, and the queue goes on in the same pass', async () => {
-  // Reporting the error takes time; on a loaded machine it could use up the 8 ms budget
-  // and move the probe into the next pass for a reason this test is not about.
-  await page.run(() => { window.CommandQueue.BUDGET_MS = 1000; });
+  await roomyPasses();
   await page.send({ action: 'boom', chartId: 'chart-1' }, { action: 'probe', n: 1 });
-  await page.run(() => { window.CommandQueue.BUDGET_MS = 8; });
   const errors = (await page.consoleLines('error')).filter((line) => line.startsWith('Error executing'));
   assert.deepEqual(errors, ['Error executing boom on chart-1: Error: handler failed']);
   const calls = await page.run(() => window.__calls);
