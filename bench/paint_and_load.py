@@ -126,44 +126,33 @@ def paint_rate(binary, display, slices, timeout):
 def end_to_end(binary, display, setup, work, timeout):
     """Seconds from the first byte of `work` to the page's answer after it, and the web
     process' peak memory in kB."""
+    run = timed_run(binary, display, setup, work, timeout)
+    return run["total"], run["web_kb"]
+
+
+def timed_run(binary, display, setup, work, timeout):
+    """`work` written into a Lumora that has run `setup`, with its timeline: seconds until
+    the pipe took the last byte and until the page's answer after it, the CPU seconds of
+    the host and the web process meanwhile, and the web process' peak memory in kB."""
     subject = Measured(binary, display, verbose=False)
     app = subject.app
     try:
         app.send_raw(setup)
         app.wait_idle(timeout)
         time.sleep(1.0)
+        host_cpu, web_cpu = subject.cpu()
         t0 = time.monotonic()
         for chunk in work:
             app.send_raw(chunk)
         app.flush(timeout)
-        app.wait_idle(timeout)
-        seconds = time.monotonic() - t0
-        if subject.js_errors:
-            raise RuntimeError("js_error records: %s" % subject.js_errors[:3])
-        return seconds, subject.memory()[1]
-    finally:
-        subject.close()
-
-
-def timed_load(binary, display, line, timeout):
-    """Case c in Lumora with its timeline: seconds until the pipe took the line and until the
-    page's answer after the first paint, and the CPU seconds of the host and the web process."""
-    subject = Measured(binary, display, verbose=False)
-    app = subject.app
-    try:
-        app.send_raw(SERIES_SETUP)
-        app.wait_idle(timeout)
-        time.sleep(1.0)
-        host_cpu, web_cpu = subject.cpu()
-        t0 = time.monotonic()
-        app.send_raw(line)
-        app.flush(timeout)
         written = time.monotonic() - t0
         app.wait_idle(timeout)
         total = time.monotonic() - t0
+        if subject.js_errors:
+            raise RuntimeError("js_error records: %s" % subject.js_errors[:3])
         host_after, web_after = subject.cpu()
         return {"written": written, "total": total, "host_cpu": host_after - host_cpu, "web_cpu": web_after - web_cpu,
-                "web_mb": subject.memory()[1] / 1024}
+                "web_kb": subject.memory()[1]}
     finally:
         subject.close()
 
@@ -188,7 +177,7 @@ def stages(binary, display, timeout, rounds):
     got = []
     for k in range(rounds):
         print("stages round %d of %d ..." % (k + 1, rounds), file=sys.stderr, flush=True)
-        lumora_run = timed_load(binary, display, line, timeout)
+        lumora_run = timed_run(binary, display, SERIES_SETUP, [line], timeout)
         (page,) = plain_page(["stages:ours:%d" % LOAD_BARS], display, timeout)
         got.append((lumora_run, page, os.getloadavg()[0]))
         print("  " + compact({"lumora": lumora_run, "page": page}), file=sys.stderr, flush=True)
@@ -205,7 +194,7 @@ def stages(binary, display, timeout, rounds):
                                     median([r["written"] * 1000 for r, _, _ in got])))
     lines.append("  %-62s %8.0f" % ("  host CPU meanwhile (all its threads)", median([r["host_cpu"] * 1000 for r, _, _ in got])))
     lines.append("  %-62s %8.0f" % ("  web process CPU meanwhile", median([r["web_cpu"] * 1000 for r, _, _ in got])))
-    lines.append("  %-62s %8.0f" % ("  web process peak memory, MB", median([r["web_mb"] for r, _, _ in got])))
+    lines.append("  %-62s %8.0f" % ("  web process peak memory, MB", median([r["web_kb"] / 1024 for r, _, _ in got])))
     lines.append("  %-62s %8.0f" % ("host: reading, batching, handing to the page (the rest)", total - page_total))
     lines.append("  %-62s %8.0f" % ("page, in Lumora's page in MiniBrowser:", page_total))
     for key, label in PAGE_STAGES:

@@ -5,7 +5,7 @@ engine's locale would throw."""
 import unittest
 
 import lumora
-from tests.e2e.lumora_process import BINARY, Lines, Window, XServer
+from tests.e2e.lumora_process import BINARY, Lines, Window, XServer, records_so_far
 
 x = None
 T0 = 1704447000  # 5 Jan 2024 09:30 UTC
@@ -40,15 +40,9 @@ class LocaleCTest(unittest.TestCase):
         self.addCleanup(self.stream.close)
 
     def problems(self):
-        """Every js_error record, and every page log record of level WARN or ERROR."""
-        found = []
-        while True:
-            try:
-                record = self.stream.get(timeout=0)
-            except TimeoutError:
-                return found
-            if record.action == "js_error" or (record.action == "log" and record.data.get("level") in ("WARN", "ERROR")):
-                found.append(record.line)
+        """Every js_error record, and every log record of level WARN or ERROR."""
+        return [record.line for record in records_so_far(self.stream)
+                if record.action == "js_error" or (record.action == "log" and record.data.get("level") in ("WARN", "ERROR"))]
 
     def test_every_formatter_runs_under_the_c_locale(self):
         chart = self.app.chart(0)
