@@ -21,8 +21,15 @@ comparison; every ratio is taken within a round, then its best and median are re
 
 The plain pages run in MiniBrowser under WebKitWebDriver (bench/plain_page.mjs).
 
+--stages breaks case c down instead, from the first byte to the first paint: Lumora end to
+end (with the time the pipe took the line, and the host's CPU time meanwhile), beside
+each stage of the page's side measured in Lumora's own page in MiniBrowser, fed the line
+in the parts the host hands over (bench/plain_page.mjs stages); what Lumora spends beyond
+the page's stages is the host's reading, batching and handing over.
+
     python3 bench/paint_and_load.py            # three rounds, into bench/results/paint_and_load.txt
     python3 bench/paint_and_load.py --rounds 5 --out -
+    python3 bench/paint_and_load.py --stages --out -
 """
 
 import argparse
@@ -42,6 +49,7 @@ import lumora  # noqa: E402
 
 PLAIN_PAGE = os.path.join(ROOT, "bench", "plain_page.mjs")
 DEFAULT_OUT = os.path.join(ROOT, "bench", "results", "paint_and_load.txt")
+STAGES_OUT = os.path.join(ROOT, "bench", "results", "paint_and_load_stages.txt")
 START = 1_600_000_000
 
 FRAME_BARS = (10_000, 100_000, 1_000_000)
@@ -118,23 +126,81 @@ def paint_rate(binary, display, slices, timeout):
 def end_to_end(binary, display, setup, work, timeout):
     """Seconds from the first byte of `work` to the page's answer after it, and the web
     process' peak memory in kB."""
+    run = timed_run(binary, display, setup, work, timeout)
+    return run["total"], run["web_kb"]
+
+
+def timed_run(binary, display, setup, work, timeout):
+    """`work` written into a Lumora that has run `setup`, with its timeline: seconds until
+    the pipe took the last byte and until the page's answer after it, the CPU seconds of
+    the host and the web process meanwhile, and the web process' peak memory in kB."""
     subject = Measured(binary, display, verbose=False)
     app = subject.app
     try:
         app.send_raw(setup)
         app.wait_idle(timeout)
         time.sleep(1.0)
+        host_cpu, web_cpu = subject.cpu()
         t0 = time.monotonic()
         for chunk in work:
             app.send_raw(chunk)
         app.flush(timeout)
+        written = time.monotonic() - t0
         app.wait_idle(timeout)
-        seconds = time.monotonic() - t0
+        total = time.monotonic() - t0
         if subject.js_errors:
             raise RuntimeError("js_error records: %s" % subject.js_errors[:3])
-        return seconds, subject.memory()[1]
+        host_after, web_after = subject.cpu()
+        return {"written": written, "total": total, "host_cpu": host_after - host_cpu, "web_cpu": web_after - web_cpu,
+                "web_kb": subject.memory()[1]}
     finally:
         subject.close()
+
+
+# The page's stages in the order they run, as bench/plain_page.mjs names them.
+PAGE_STAGES = (
+    ("parts", "handing over: the parts before the last, into the bridge"),
+    ("join", "handing over: the parts joined into the line, cut into lines"),
+    ("parse", "JSON.parse"),
+    ("depth", "nesting depth check of the text"),
+    ("wait", "waiting for the queue's animation frame"),
+    ("conversion", "point conversion, legend, overlays"),
+    ("setData", "toolkit setData"),
+    ("fitContent", "toolkit fitContent"),
+    ("paint", "first paint (toolkit)"),
+)
+
+
+def stages(binary, display, timeout, rounds):
+    """The --stages report: medians over interleaved rounds."""
+    line = load_line(candles(LOAD_BARS))
+    got = []
+    for k in range(rounds):
+        print("stages round %d of %d ..." % (k + 1, rounds), file=sys.stderr, flush=True)
+        lumora_run = timed_run(binary, display, SERIES_SETUP, [line], timeout)
+        (page,) = plain_page(["stages:ours:%d" % LOAD_BARS], display, timeout)
+        got.append((lumora_run, page, os.getloadavg()[0]))
+        print("  " + compact({"lumora": lumora_run, "page": page}), file=sys.stderr, flush=True)
+
+    def median(values):
+        return statistics.median(values)
+
+    total = median([r["total"] * 1000 for r, _, _ in got])
+    page_total = median([p["total"] for _, p, _ in got])
+    lines = ["Case c, one set_series_data of %s candles (%.0f MB), first byte to first paint; median ms of %d rounds"
+             % (format(LOAD_BARS, ","), len(line) / 1e6, rounds), ""]
+    lines.append("  %-62s %8.0f" % ("Lumora end to end", total))
+    lines.append("  %-62s %8.0f" % ("  of which the pipe took the line (the host reads as it comes)",
+                                    median([r["written"] * 1000 for r, _, _ in got])))
+    lines.append("  %-62s %8.0f" % ("  host CPU meanwhile (all its threads)", median([r["host_cpu"] * 1000 for r, _, _ in got])))
+    lines.append("  %-62s %8.0f" % ("  web process CPU meanwhile", median([r["web_cpu"] * 1000 for r, _, _ in got])))
+    lines.append("  %-62s %8.0f" % ("  web process peak memory, MB", median([r["web_kb"] / 1024 for r, _, _ in got])))
+    lines.append("  %-62s %8.0f" % ("host: reading, batching, handing to the page (the rest)", total - page_total))
+    lines.append("  %-62s %8.0f" % ("page, in Lumora's page in MiniBrowser:", page_total))
+    for key, label in PAGE_STAGES:
+        lines.append("  %-62s %8.0f" % ("  " + label, median([p[key] for _, p, _ in got])))
+    lines += ["", "Machine load (1-minute average) after each round: " + ", ".join("%.2f" % load for _, _, load in got)]
+    return "\n".join(lines)
 
 
 def append_lines():
@@ -237,11 +303,17 @@ def main(argv=None):
     p.add_argument("--lumora", default=os.path.join(ROOT, "build", "lumora"))
     p.add_argument("--rounds", type=int, default=3)
     p.add_argument("--timeout", type=int, default=900, help="seconds allowed for one measurement")
-    p.add_argument("--out", default=DEFAULT_OUT, help="where to write the report ('-' for nowhere)")
+    p.add_argument("--out", default=None, help="where to write the report ('-' for nowhere; default "
+                   "bench/results/paint_and_load.txt, or paint_and_load_stages.txt with --stages)")
+    p.add_argument("--stages", action="store_true", help="case c's stages instead of the four cases")
     args = p.parse_args(argv)
     for needed in (args.lumora, FRAME_COUNTER):
         if not os.access(needed, os.X_OK):
             raise SystemExit("%s is missing; build first" % needed)
+    if args.stages:
+        with lumora.display_if_needed() as display:
+            body = stages(args.lumora, display, args.timeout, args.rounds)
+        return write_report("Lumora full-load stages", body, args.out or STAGES_OUT)
     prepared = {
         "stream": stream_slices(FPS_SECONDS + 1.0, STREAM_RATE, revise_only=False),
         "trivial": stream_slices(FPS_SECONDS + 1.0, TRIVIAL_RATE, revise_only=True),
@@ -256,12 +328,15 @@ def main(argv=None):
             got["c_web_mb"] = got.pop("c_web_kb") / 1024 if got.get("c_web_kb") else None
             print("  " + compact(got), file=sys.stderr, flush=True)
             rounds.append(got)
-    text = "\n".join(["Lumora frames, loads and appends, %s" % datetime.datetime.now().strftime("%Y-%m-%d %H:%M"),
-                      machine(), "", report(rounds)])
+    return write_report("Lumora frames, loads and appends", report(rounds), args.out or DEFAULT_OUT)
+
+
+def write_report(title, body, out):
+    text = "\n".join(["%s, %s" % (title, datetime.datetime.now().strftime("%Y-%m-%d %H:%M")), machine(), "", body])
     print(text)
-    if args.out != "-":
-        os.makedirs(os.path.dirname(os.path.abspath(args.out)), exist_ok=True)
-        with open(args.out, "w") as f:
+    if out != "-":
+        os.makedirs(os.path.dirname(os.path.abspath(out)), exist_ok=True)
+        with open(out, "w") as f:
             f.write(text + "\n")
     return 0
 

@@ -7,6 +7,9 @@
 //   node bench/plain_page.mjs load:BUILD:BARS ...     ms of setData plus the first paint
 //   node bench/plain_page.mjs appends:BUILD:BARS:N    ms of N update() calls that each add a
 //                                                     bar to a series of BARS, and the paint
+//   node bench/plain_page.mjs stages:ours:BARS        ms of each page stage of one
+//                                                     set_series_data of BARS candles in
+//                                                     Lumora's own page (see STAGES)
 // BUILD is "plain" (the toolkit as published) or "ours" (src-frontend/dist, as Lumora
 // ships it; build it first).
 import { readdirSync } from 'node:fs';
@@ -55,6 +58,92 @@ function setUp(bars, size) {
     timeScale: { timeVisible: true, secondsVisible: false, barSpacing: 10 },
   });
   window.series = window.chart.addSeries(LightweightCharts.CandlestickSeries, {});
+}
+
+// The page's side of a full load, in Lumora's own page with the real bridge: the line
+// arrives in parts of the size the host hands over (src/shell/main_window.cpp), and each
+// stage is timed by wrapping what it calls. Stages that call nothing of their own are
+// what remains of the call that holds them.
+const HOST_PART_CHARS = 1 << 20;
+
+async function pageStages(page, bars) {
+  await page.navigate('');
+  await page.waitFor(() => window.__invokes?.some((call) => call.command === 'frontend_ready'), 10000);
+  await page.run(() => new Promise((resolve) => setTimeout(resolve, 0)));
+  await page.run(() => window.lumoraHost.deliver('command', [JSON.stringify(
+    { action: 'create_candlestick_series', chartId: 'chart-0', id: 'bench', name: 'BENCH', options: {} })]));
+  await page.waitFor(() => window.seriesMap.bench && !window.CommandQueue.isProcessing, 10000);
+  return page.run(async (count, partChars) => {
+    // The line as the benchmark writes it, cut into the host's parts, each a string of its
+    // own; the text it was built from is left to the collector before the clock starts.
+    const parts = (() => {
+      const items = [];
+      for (let k = 0; k < count; k++) {
+        const open = 100 + (k % 50) * 0.1;
+        const close = open + (k % 3 ? 0.3 : -0.2);
+        items.push(`{"time":${1_600_000_000 + 60 * k},"open":${open.toFixed(2)},"high":${(Math.max(open, close) + 0.1).toFixed(2)},"low":${(Math.min(open, close) - 0.1).toFixed(2)},"close":${close.toFixed(2)}}`);
+      }
+      const line = `{"action":"set_series_data","chartId":"chart-0","id":"bench","data":[${items.join(',')}]}`;
+      const cut = [];
+      for (let at = 0; at < line.length; at += partChars) cut.push(` ${line.slice(at, at + partChars)}`.slice(1));
+      return cut;
+    })();
+    await new Promise((resolve) => setTimeout(resolve, 500));
+
+    const ms = { split: 0, parse: 0, setData: 0, fitContent: 0 };
+    const timed = (owner, name, stage) => {
+      const original = owner[name];
+      owner[name] = function timedCall(...args) {
+        const start = performance.now();
+        try {
+          return original.apply(this, args);
+        } finally {
+          ms[stage] += performance.now() - start;
+        }
+      };
+      return () => { owner[name] = original; };
+    };
+    const series = window.seriesMap.bench;
+    const timeScale = window.charts['chart-0'].timeScale();
+    const restore = [timed(String.prototype, 'split', 'split'), timed(JSON, 'parse', 'parse'),
+      timed(series, 'setData', 'setData'), timed(timeScale, 'fitContent', 'fitContent')];
+    const frames = [];
+    const request = window.requestAnimationFrame.bind(window);
+    window.requestAnimationFrame = (callback) => request((time) => {
+      const start = performance.now();
+      try {
+        callback(time);
+      } finally {
+        frames.push({ start, ms: performance.now() - start });
+      }
+    });
+    await new Promise((resolve) => request(resolve));
+
+    const t0 = performance.now();
+    for (let index = 0; index < parts.length - 1; index++) window.lumoraHost.deliverPart('command', parts[index], index, false);
+    const tParts = performance.now();
+    window.lumoraHost.deliverPart('command', parts[parts.length - 1], parts.length - 1, true);
+    const tDelivered = performance.now();
+    const lastPart = { split: ms.split, parse: ms.parse };
+    while (window.CommandQueue.isProcessing) await new Promise((resolve) => setTimeout(resolve, 1));
+    const tRun = performance.now();
+    await new Promise((resolve) => request(() => request(resolve)));
+    restore.forEach((undo) => undo());
+    const pass = frames.find((frame) => frame.start >= tDelivered);
+    const painted = frames.filter((frame) => frame.start >= tRun);
+    return {
+      parts: tParts - t0,
+      join: lastPart.split,
+      parse: lastPart.parse,
+      depth: tDelivered - tParts - lastPart.split - lastPart.parse,
+      wait: pass.start - tDelivered,
+      conversion: pass.ms - ms.setData - ms.fitContent,
+      setData: ms.setData,
+      fitContent: ms.fitContent,
+      paint: painted.reduce((sum, frame) => sum + frame.ms, 0),
+      total: performance.now() - t0,
+    };
+  }, bars, HOST_PART_CHARS);
 }
 
 const JOBS = {
@@ -119,6 +208,10 @@ try {
   await page.driver.manage().setTimeouts({ script: 600_000 });
   for (const spec of process.argv.slice(2)) {
     const [job, build, bars, count] = spec.split(':');
+    if (job === 'stages' && build === 'ours') {
+      console.log(JSON.stringify({ job, build, bars: Number(bars), ...await pageStages(page, Number(bars)) }));
+      continue;
+    }
     if (!JOBS[job] || !['plain', 'ours'].includes(build)) throw new Error(`unknown job ${spec}`);
     await page.navigate(`__test/toolkit.html?build=${build}`);
     await page.run(setUp, Number(bars), CHART_SIZE);

@@ -164,7 +164,11 @@ function checkedRecords(action, data, numberFields, levelFields = []) {
 }
 
 export function update_positions(chart, cmd) {
-  updatePositionsUI(checkedRecords('update_positions', cmd.data, ['entry', 'price', 'pnl'], ['tp', 'sl']));
+  // While the user keeps the panel hidden, updates only hide it: their list is not read.
+  const positions = positionsState.positionsUserHidden
+    ? []
+    : checkedRecords('update_positions', cmd.data, ['entry', 'price', 'pnl'], ['tp', 'sl']);
+  updatePositionsUI(positions);
 }
 
 export function update_history(chart, cmd) {

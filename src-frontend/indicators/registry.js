@@ -21,14 +21,19 @@ export function openIndicatorSettings(indicatorId) {
   if (indicatorId) showIndicatorSettings(indicatorId);
 }
 
-export function update_indicator(chart, cmd) {
-  updateIndicator(cmd?.indicator, cmd?.params);
+// The three handlers below are also published for direct calls from outside the
+// queue: a string first argument is an indicator id, anything else a chart with its
+// command.
+export function update_indicator(chartOrId, cmdOrParams) {
+  if (typeof chartOrId === 'string') updateIndicator(chartOrId, cmdOrParams);
+  else updateIndicator(cmdOrParams?.indicator, cmdOrParams?.params);
 }
 
-export function remove_indicator(chart, cmd, chartId) {
-  removeIndicator(cmd?.indicator, chartId);
+export function remove_indicator(chartOrId, cmdOrChartId, chartId) {
+  if (typeof chartOrId === 'string') removeIndicator(chartOrId, cmdOrChartId);
+  else removeIndicator(cmdOrChartId?.indicator, chartId);
 }
 
-export function open_indicator_settings(chart, cmd) {
-  openIndicatorSettings(cmd?.indicator);
+export function open_indicator_settings(chartOrId, cmd) {
+  openIndicatorSettings(typeof chartOrId === 'string' ? chartOrId : cmd?.indicator);
 }

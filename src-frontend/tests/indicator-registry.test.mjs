@@ -83,6 +83,24 @@ test('remove_indicator removes the group and its series from every registry and 
   assert.equal((await emitted()).length, 1);
 });
 
+test('the published handlers also take an indicator id directly', async () => {
+  await page.load();
+  await page.send(
+    { action: 'create_candlestick_series', id: 'price', name: 'P', options: {} },
+    rsiLine('rsi-main'),
+    { action: 'register_indicator_metadata', indicator: 'rsi', data: { params: { length: 14 }, schema: { length: { type: 'int' } }, owner_id: 7, ind_type: 'RSI' } },
+  );
+  await page.run(() => window.CommandHandlers.update_indicator('rsi', { length: 30 }));
+  await page.run(() => window.CommandHandlers.open_indicator_settings('rsi'));
+  assert.equal(await page.run(() => document.getElementById('modal-indicator-name').textContent.includes('rsi')), true);
+  await page.run(() => window.closeModal());
+  await page.run(() => window.CommandHandlers.remove_indicator('rsi', 'chart-0'));
+  assert.deepEqual((await emitted()).map(({ action, data }) => [action, data.indicator, data.params?.length]), [
+    ['update_indicator', 'rsi', 30], ['remove_indicator', 'rsi', undefined],
+  ]);
+  assert.deepEqual(await page.run(() => Object.keys(window.seriesMap)), ['price']);
+});
+
 test('ids such as __proto__ and constructor are ordinary indicator ids', async () => {
   await page.load();
   for (const id of ['__proto__', 'constructor']) {

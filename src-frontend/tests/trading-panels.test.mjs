@@ -161,10 +161,14 @@ test('while the panel is kept hidden, position updates leave the rows and the ac
     { action: 'update_positions', data: [{ side: 'buy', qty: 1, entry: 1, price: 2, pnl: 4 }] },
     { action: 'set_trading_visibility', data: { visible: false } },
     { action: 'update_positions', data: [{ side: 'sell', qty: 3, entry: 1, price: 2, pnl: -9 }] },
+    // Not read at all while the panel is kept hidden, so not refused either.
+    { action: 'update_positions', data: 'not a list' },
   );
   assert.deepEqual(await page.run(() => [
     document.getElementById('positions-body').rows.length, window._lastActivePnl, document.getElementById('total-pnl').textContent,
   ]), [1, 4, 'P/L: 4.00']);
+  assert.equal(await isHidden('positions-panel'), true);
+  assert.deepEqual(await page.consoleLines('error'), []);
 });
 
 test('a record that cannot be drawn refuses the whole command, naming the field', async () => {

@@ -69,6 +69,19 @@ class Lines:
         return found
 
 
+def records_so_far(stream, action=None):
+    """Every `action` record (every record, for None) that has come into `stream` (a
+    Lumora.records() stream); wait_idle first."""
+    found = []
+    while True:
+        try:
+            record = stream.get(timeout=0)
+        except TimeoutError:
+            return found
+        if action is None or record.action == action:
+            found.append(record)
+
+
 def start(x, **kwargs):
     """A Lumora on `x`, its standard error captured; (app, Lines of its output)."""
     lines = Lines()

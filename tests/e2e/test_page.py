@@ -5,7 +5,7 @@ import time
 import unittest
 
 from tests.e2e import png
-from tests.e2e.lumora_process import Window, XServer, start
+from tests.e2e.lumora_process import Window, XServer, records_so_far, start
 
 x = None
 UP, DOWN = "#26a69a", "#ef5350"
@@ -47,14 +47,7 @@ class PageTest(unittest.TestCase):
 
     def records_so_far(self, action):
         """Every `action` record (every record, for None) that has come; wait_idle first."""
-        found = []
-        while True:
-            try:
-                record = self.stream.get(timeout=0)
-            except TimeoutError:
-                return found
-            if action is None or record.action == action:
-                found.append(record)
+        return records_so_far(self.stream, action)
 
     def test_layout_and_notification_reach_the_window(self):
         colours = ["#ff2020", "#20ff20", "#4040ff", "#ffff20"]
