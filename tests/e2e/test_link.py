@@ -192,6 +192,9 @@ class LinkTest(unittest.TestCase):
         double_press()
         wait_until(lambda: window.geometry() == (0, 0, SCREEN_WIDTH, SCREEN_HEIGHT),
                    f"not maximised: {window.geometry()}")
+        # Paces the input as a hand would: a press within the double-click time of the last
+        # pair would count as a third click, not the first of a new pair.
+        time.sleep(0.5)
         double_press()
         wait_until(lambda: window.geometry()[2:] == (1400, 900), f"not restored: {window.geometry()}")
 
