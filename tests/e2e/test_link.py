@@ -184,18 +184,17 @@ class LinkTest(unittest.TestCase):
         # Had the View trigger moved the window, its offset would be in this one.
         wait_until(moved_by(start_geometry, (-90, 70)), f"moved from {start_geometry} to {window.geometry()}")
 
-        def double_press():
+        def double_press(px):
             left, top, _, _ = window.geometry()
-            x.run("xdotool", "mousemove", "--sync", str(left + 500), str(top + 16),
+            x.run("xdotool", "mousemove", "--sync", str(left + px), str(top + 16),
                   "click", "--repeat", "2", "--delay", "80", "1")
 
-        double_press()
+        double_press(500)
         wait_until(lambda: window.geometry() == (0, 0, SCREEN_WIDTH, SCREEN_HEIGHT),
                    f"not maximised: {window.geometry()}")
-        # Paces the input as a hand would: a press within the double-click time of the last
-        # pair would count as a third click, not the first of a new pair.
-        time.sleep(0.5)
-        double_press()
+        # The toolkit counts a press within twice the double-click time of a pair's first
+        # press, at the same spot, as a third click; a pair elsewhere on the bar starts afresh.
+        double_press(600)
         wait_until(lambda: window.geometry()[2:] == (1400, 900), f"not restored: {window.geometry()}")
 
     def test_without_a_display_the_process_panics(self):
