@@ -28,13 +28,21 @@ LineReader::LineReader(int fd, std::size_t buffer_bytes)
       buffer_bytes_(std::max<std::size_t>(buffer_bytes, 1)),
       buffer_(std::make_unique_for_overwrite<char[]>(buffer_bytes_)) {}
 
-std::optional<std::string> LineReader::next_usable_line() {
+std::optional<InputLine> LineReader::next_usable_line() {
     while (auto line = next_line()) {
+        ++lines_;
+        const bool too_deep = nesting_.exceeded();
+        nesting_.reset();
         if (is_valid_utf8(*line) && !is_blank(*line)) {
-            return line;
+            return InputLine{std::move(*line), lines_, too_deep};
         }
     }
     return std::nullopt;
+}
+
+void LineReader::scan_to(std::size_t end) {
+    nesting_.feed(std::string_view(buffer_.get() + scanned_, end - scanned_));
+    scanned_ = end;
 }
 
 std::optional<std::string> LineReader::next_line() {
@@ -43,6 +51,7 @@ std::optional<std::string> LineReader::next_line() {
             std::memchr(buffer_.get() + scanned_, '\n', filled_ - scanned_));
         if (found != nullptr) {
             const auto feed = static_cast<std::size_t>(found - buffer_.get());
+            scan_to(feed);
             std::string line = take_line(feed);
             if (!line.empty() && line.back() == '\r') {
                 line.pop_back();
@@ -51,7 +60,7 @@ std::optional<std::string> LineReader::next_line() {
             scanned_ = line_start_;
             return line;
         }
-        scanned_ = filled_;
+        scan_to(filled_);
         if (at_end_ || !read_more()) {
             at_end_ = true;
             if (line_start_ < filled_ || !parts_.empty()) {
