@@ -3,11 +3,13 @@
 #include "utf8.hpp"
 
 #include <poll.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <thread>
 #include <utility>
@@ -73,9 +75,21 @@ std::optional<std::string> LineReader::next_line() {
     }
 }
 
+// Asks for huge pages under the string's storage. A long line's copy lands in fresh
+// memory, and faulting in a 76 MB line page by page took 220-390 ms on this machine
+// (28-160 ms with huge pages), all of it after the line's last byte had arrived.
+void advise_huge_pages(std::string& text) {
+    constexpr std::uintptr_t kHugePage = 2 * 1024 * 1024;
+    const auto start = reinterpret_cast<std::uintptr_t>(text.data());
+    const std::uintptr_t first = (start + kHugePage - 1) & ~(kHugePage - 1);
+    const std::uintptr_t last = (start + text.capacity()) & ~(kHugePage - 1);
+    if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
+
 std::string LineReader::take_line(std::size_t end) {
     std::string line;
     line.reserve(parts_.size() * buffer_bytes_ + (end - line_start_));
+    if (!parts_.empty()) advise_huge_pages(line);
     for (const auto& part : parts_) {
         line.append(part.get(), buffer_bytes_);
     }
