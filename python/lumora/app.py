@@ -153,8 +153,9 @@ class Lumora:
         """Writes bytes or text exactly as given: lines you encoded yourself, line feeds included."""
         self._writer.write(data)
 
-    def _write(self, text):
-        self._writer.write(text)
+    def _write(self, *parts):
+        """Writes the parts of whole lines as one unit: no other thread's line comes between them."""
+        self._writer.write(*parts)
 
     def flush(self, timeout=None):
         """Waits until every command written so far is in the pipe (not yet run by the page)."""

@@ -8,6 +8,9 @@ from .errors import LumoraError
 # Text waiting for the pipe beyond this many characters makes writers wait: a page that
 # falls behind then slows the controller down instead of filling its memory.
 BUFFER_LIMIT = 4 << 20
+# Text goes into the pipe encoded a slice at a time: a fresh bytes copy of a whole 70 MB
+# line costs more in page faults than the encoding itself.
+WRITE_SLICE = 1 << 20
 
 
 class LineWriter:
@@ -33,14 +36,17 @@ class LineWriter:
         self._thread = threading.Thread(target=self._run, name="lumora-writer", daemon=True)
         self._thread.start()
 
-    def write(self, chunk):
-        """Queues `chunk` (str or bytes holding whole lines); blocks while the buffer is full."""
+    def write(self, *chunks):
+        """Queues `chunks` (str or bytes that together hold whole lines) as one unit, so a
+        long line can be given in pieces without joining them first; blocks while the
+        buffer is full."""
+        size = sum(map(len, chunks))
         with self._progress:
             while self._pending > self._limit and self._error is None and not self._closing:
                 self._progress.wait()
             self._check_open()
-            self._chunks.append(chunk)
-            self._pending += len(chunk)
+            self._chunks.extend(chunks)
+            self._pending += size
             if self._idle:  # only then: a notification costs more than the append
                 self._idle = False
                 self._has_work.notify()
@@ -83,7 +89,8 @@ class LineWriter:
                 batch, self._chunks = self._chunks, []
             size = sum(map(len, batch))
             try:
-                _write_all(fd, b"".join(c.encode() if isinstance(c, str) else c for c in batch))
+                for data in _encoded(batch):
+                    _write_all(fd, data)
             except OSError as error:
                 with self._progress:
                     self._error = error
@@ -93,6 +100,30 @@ class LineWriter:
             with self._progress:
                 self._pending -= size
                 self._progress.notify_all()
+
+
+def _encoded(batch):
+    """The batch as bytes in pieces of about WRITE_SLICE: small chunks joined, long ones sliced."""
+    small, size = [], 0
+    for chunk in batch:
+        if isinstance(chunk, str) and len(chunk) <= WRITE_SLICE:
+            small.append(chunk)
+            size += len(chunk)
+            if size >= WRITE_SLICE:
+                yield "".join(small).encode()
+                small, size = [], 0
+            continue
+        if small:
+            yield "".join(small).encode()
+            small, size = [], 0
+        if isinstance(chunk, str):
+            # Slices of a str hold whole characters, so each encodes on its own.
+            for start in range(0, len(chunk), WRITE_SLICE):
+                yield chunk[start:start + WRITE_SLICE].encode()
+        else:
+            yield chunk
+    if small:
+        yield "".join(small).encode()
 
 
 def _write_all(fd, data):

@@ -137,6 +137,31 @@ class BackPressureTest(unittest.TestCase):
             numbers = [stream.get(timeout=10).data["n"] for _ in range(count)]
         self.assertEqual(numbers, list(range(count)))
 
+    def test_lines_in_pieces_arrive_whole_and_in_order_between_other_threads_lines(self):
+        # Slices of a few characters cut through every line and every multi-byte character.
+        patch = mock.patch("lumora.writer.WRITE_SLICE", 5)
+        patch.start()
+        self.addCleanup(patch.stop)
+        app = fake.start()
+        self.addCleanup(app.terminate)
+        series = app.chart(0).series("s", "line")
+        points = [(1_700_000_000 + 60 * k, 100.25 + k) for k in range(2000)]
+        count = 300
+        talker = threading.Thread(target=lambda: [app.notify(f"né {n} — €✓") for n in range(count)])
+
+        def calls(app):
+            talker.start()
+            for _ in range(5):
+                series.set(points)
+            talker.join()
+        commands = fake.received(app, calls)
+        loads = [c for c in commands if c["action"] == "set_series_data"]
+        notes = [c["data"]["message"] for c in commands if c["action"] == "show_notification"]
+        self.assertEqual(len(loads), 5)
+        for load in loads:
+            self.assertEqual([(p["time"], p["value"]) for p in load["data"]], points)
+        self.assertEqual(notes, [f"né {n} — €✓" for n in range(count)])
+
 
 if __name__ == "__main__":
     unittest.main()
