@@ -160,9 +160,9 @@ def timed_run(binary, display, setup, work, timeout):
 # The page's stages in the order they run, as bench/plain_page.mjs names them.
 PAGE_STAGES = (
     ("parts", "handing over: the parts before the last, into the bridge"),
-    ("join", "handing over: the parts joined into the line, cut into lines"),
-    ("parse", "JSON.parse"),
-    ("depth", "nesting depth check of the text"),
+    ("last", "handing over: the last part, the line to the queue"),
+    ("split", "  of which cutting the batch into lines"),
+    ("parse", "JSON.parse (joining the parts in it)"),
     ("wait", "waiting for the queue's animation frame"),
     ("conversion", "point conversion, legend, overlays"),
     ("setData", "toolkit setData"),

@@ -120,9 +120,12 @@ async function pageStages(page, bars) {
     await new Promise((resolve) => request(resolve));
 
     const t0 = performance.now();
-    for (let index = 0; index < parts.length - 1; index++) window.lumoraHost.deliverPart('command', parts[index], index, false);
+    // The host marks a batch of one long line as one (src/shell/main_window.cpp).
+    for (let index = 0; index < parts.length - 1; index++) {
+      window.lumoraHost.deliverPart('command', parts[index], index, false, true);
+    }
     const tParts = performance.now();
-    window.lumoraHost.deliverPart('command', parts[parts.length - 1], parts.length - 1, true);
+    window.lumoraHost.deliverPart('command', parts[parts.length - 1], parts.length - 1, true, true);
     const tDelivered = performance.now();
     const lastPart = { split: ms.split, parse: ms.parse };
     while (window.CommandQueue.isProcessing) await new Promise((resolve) => setTimeout(resolve, 1));
@@ -133,9 +136,9 @@ async function pageStages(page, bars) {
     const painted = frames.filter((frame) => frame.start >= tRun);
     return {
       parts: tParts - t0,
-      join: lastPart.split,
+      last: tDelivered - tParts - lastPart.parse,
+      split: lastPart.split,
       parse: lastPart.parse,
-      depth: tDelivered - tParts - lastPart.split - lastPart.parse,
       wait: pass.start - tDelivered,
       conversion: pass.ms - ms.setData - ms.fitContent,
       setData: ms.setData,

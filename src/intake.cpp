@@ -3,11 +3,13 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <string>
 #include <thread>
 #include <utility>
 
 #include "host_commands.hpp"
 #include "line_reader.hpp"
+#include "logging.hpp"
 #include "output.hpp"
 
 namespace lumora {
@@ -17,6 +19,11 @@ using namespace std::chrono_literals;
 constexpr auto kPollInterval = 50ms;
 constexpr auto kReadyWaitLimit = 2s;
 constexpr auto kSubscribePause = 100ms;
+
+std::string refusal_of_deep_line(std::size_t number) {
+    return "input line " + std::to_string(number) + " refused: nested deeper than " +
+           std::to_string(kMaxCommandDepth) + " levels";
+}
 
 }  // namespace
 
@@ -35,7 +42,11 @@ void run_intake(shell::AppHandle page) {
 
     LineReader input(STDIN_FILENO);
     while (auto line = input.next_usable_line()) {
-        page.emit_command(std::move(*line));
+        if (line->nested_too_deep) {
+            log_warn(kHostTarget, refusal_of_deep_line(line->number));
+            continue;
+        }
+        page.emit_command(std::move(line->text));
     }
 }
 

@@ -7,7 +7,7 @@ import { CHART_IDS } from './cells.js';
 import { setLoadingText } from '../chrome/loader.js';
 import { queuedCommands, setRunningIndex } from './queued-commands.js';
 import { commandError, commandWarning } from './page-log.js';
-import { MAX_COMMAND_DEPTH, nestedDeeperThan, textNestedDeeperThan } from './nesting.js';
+import { MAX_COMMAND_DEPTH, nestedDeeperThan } from './nesting.js';
 
 const DEFAULT_CHART_ID = 'chart-0';
 // These act on the page, not on a chart, so they never wait for one.
@@ -138,11 +138,12 @@ function runPass() {
 }
 
 // Returns a promise while the backlog is long; the host bridge waits for it before
-// delivering more commands.
+// delivering more commands. Command text comes from the host, which refuses lines nested
+// too deep as they arrive; a command object comes from page code and is checked here.
 export function handleCommand(input) {
   const isText = typeof input === 'string';
   const command = isText ? JSON.parse(input) : input;
-  if (isText ? textNestedDeeperThan(input, MAX_COMMAND_DEPTH) : nestedDeeperThan(command, MAX_COMMAND_DEPTH)) {
+  if (!isText && nestedDeeperThan(command, MAX_COMMAND_DEPTH)) {
     commandWarning(command, `refused: nested deeper than ${MAX_COMMAND_DEPTH} levels`);
     return backlogWait();
   }

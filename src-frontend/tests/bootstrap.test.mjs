@@ -16,7 +16,7 @@ test('with the bridge present, frontend_ready is the first host call and command
   await page.waitFor(() => !document.getElementById('loading'));
 });
 
-test('a batch handed over in parts arrives whole; a part out of turn goes with the rest of its batch', async () => {
+test('a batch handed over in parts arrives whole, a single line too; a part out of turn goes with the rest of its batch', async () => {
   await page.load();
   const echo = (token) => JSON.stringify({ action: 'echo', token });
   const [first, second] = [echo('one'), echo('two')];
@@ -31,10 +31,13 @@ test('a batch handed over in parts arrives whole; a part out of turn goes with t
     deliverPart('command', a, 1, false);
     deliverPart('command', b, 2, true);
     deliverPart('command', b, 0, true);
+    // One long line, said to be one: taken whole.
+    deliverPart('command', a.slice(0, 9), 0, false, true);
+    deliverPart('command', a.slice(9), 1, true, true);
     return new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => resolve(
       window.__invokes.filter((call) => call.command === 'emit_to_backend').map((call) => call.args.data.token)))));
   }, first, second);
-  assert.deepEqual(tokens, ['one', 'two', 'two']);
+  assert.deepEqual(tokens, ['one', 'two', 'two', 'one']);
 });
 
 test('a refused frontend_ready is logged and the command subscription is made all the same', async () => {

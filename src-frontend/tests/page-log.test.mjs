@@ -39,18 +39,23 @@ test('a flood of bad commands gives at most 100 records a second, then one that 
   assert.deepEqual(summary.args, { level: 'WARN', message: '900 more page log records left out in the last second' });
 });
 
-test('a command nested deeper than 100 levels is refused where it arrives; one at 100 runs', async () => {
-  const nested = (depth) => '['.repeat(depth) + ']'.repeat(depth);
+test('a command object from page code nested deeper than 100 levels is refused; one at 100 runs', async () => {
+  // Command text is checked by the host as it reads it; objects that page code hands to
+  // the queue are checked here.
   await page.run(() => {
     window.__params = [];
     window.CommandHandlers.probe = (chart, cmd) => window.__params.push(cmd.n);
+    const nested = (depth) => {
+      let value = [];
+      for (let level = 1; level < depth; level++) value = [value];
+      return value;
+    };
+    // The command object is level 1, so params at 99 more levels reach 100.
+    window.handleCommand({ action: 'probe', n: 1, params: nested(99) });
+    window.handleCommand({ action: 'probe', n: 2, params: nested(100) });
+    window.handleCommand({ action: 'probe', n: 3, params: nested(45000) });
+    window.handleCommand({ action: 'probe', n: 4, params: [nested(98), { a: nested(97) }] });
   });
-  // The command object is level 1, so params at 99 more levels reach 100.
-  await page.deliver(`{"action":"probe","n":1,"params":${nested(99)}}`);
-  await page.deliver(`{"action":"probe","n":2,"params":${nested(100)}}`);
-  await page.deliver(`{"action":"probe","n":3,"params":${nested(45000)}}`);
-  // Brackets inside strings, escaped quotes and backslashes among them, do not nest.
-  await page.deliver(JSON.stringify({ action: 'probe', n: 4, params: [`"\\${nested(300)}\\"`, nested(300)] }));
   await page.waitForIdle();
   assert.deepEqual(await page.run(() => window.__params), [1, 4]);
   const refusals = (await records()).map((record) => record.message);

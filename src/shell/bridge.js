@@ -77,9 +77,11 @@
   // a call's argument is copied several times on its way in, which costs far more for
   // one argument of tens of megabytes than for parts of one. Parts come in order,
   // numbered from 0; one out of turn (its batch began before this page existed) is
-  // dropped, and so is the rest of its batch.
+  // dropped, and so is the rest of its batch. The host says when a batch is one line
+  // (a long one, alone): cutting it would cost a pass over all of it, and a copy of
+  // the joined parts, for nothing.
   let partial = null; // { text, next } while a batch is incomplete
-  function deliverPart(event, part, index, isLast) {
+  function deliverPart(event, part, index, isLast, isOneLine = false) {
     if (index === 0) partial = { text: '', next: 0 };
     if (partial === null || index !== partial.next) {
       partial = null;
@@ -90,7 +92,7 @@
     if (!isLast) return undefined;
     const { text } = partial;
     partial = null;
-    return deliver(event, text.split('\n'));
+    return deliver(event, isOneLine ? [text] : text.split('\n'));
   }
 
   const currentWindow = Object.freeze({

@@ -34,6 +34,11 @@ constexpr std::size_t kMaxWaitingBatches = 4;
 // 1.1 s of the host's CPU as one argument and 0.47 s in parts of 1 MB (parts of 4 MB
 // measured the same, of 256 kB worse).
 constexpr std::size_t kPartBytes = 1 << 20;
+// Parts go out without waiting for each other (the page takes calls in the order they
+// were made, and only the last part's answer matters), a few at a time: the page turns
+// one part into a string while the host packs the next, instead of each waiting for the
+// other's round trip. A few bound the memory the parts hold on their way.
+constexpr int kPartsInFlight = 4;
 
 }  // namespace
 
@@ -275,9 +280,14 @@ void MainWindow::deliver_pending_events() {
     auto batch = command_events_->take();
     if (!batch) return;
     outgoing_ = std::move(*batch);
+    outgoing_one_line_ = outgoing_.size() > kBatchBytes;
     outgoing_sent_ = 0;
     outgoing_parts_ = 0;
-    send_next_part();
+    send_parts();
+}
+
+void MainWindow::send_parts() {
+    while (parts_in_flight_ < kPartsInFlight && outgoing_sent_ < outgoing_.size()) send_next_part();
 }
 
 void MainWindow::send_next_part() {
@@ -309,13 +319,16 @@ void MainWindow::send_next_part() {
     g_variant_dict_insert_value(&arguments, "part", part);
     g_variant_dict_insert_value(&arguments, "index", g_variant_new_int32(outgoing_parts_));
     g_variant_dict_insert_value(&arguments, "last", g_variant_new_int32(last ? 1 : 0));
+    // Only a single line makes a batch larger than kBatchBytes.
+    g_variant_dict_insert_value(&arguments, "oneLine", g_variant_new_int32(outgoing_one_line_ ? 1 : 0));
     GVariant* packed = g_variant_ref_sink(g_variant_dict_end(&arguments));
     outgoing_sent_ = end;
     ++outgoing_parts_;
+    ++parts_in_flight_;
     // The page's deliverPart() returns a promise while its command queue is long; waiting
     // for it keeps the page's backlog bounded as well as ours.
     static constexpr char kDeliverPart[] =
-        "return window.lumoraHost.deliverPart(\"command\", part, index, last !== 0);";
+        "return window.lumoraHost.deliverPart(\"command\", part, index, last !== 0, oneLine !== 0);";
     webkit_web_view_call_async_javascript_function(
         web_view_, kDeliverPart, -1, packed, nullptr, nullptr, nullptr,
         +[](GObject* source, GAsyncResult* result, gpointer self) {
@@ -333,11 +346,13 @@ void MainWindow::send_next_part() {
 }
 
 void MainWindow::on_part_delivered() {
+    --parts_in_flight_;
     // The rest of a batch whose page went away goes with it.
     if (outgoing_sent_ < outgoing_.size() && command_subscribers_ > 0) {
-        send_next_part();
+        send_parts();
         return;
     }
+    if (parts_in_flight_ > 0) return;
     outgoing_.clear();
     outgoing_.shrink_to_fit();
     if (command_events_->finish()) deliver_pending_events();

@@ -29,6 +29,7 @@ private:
     void configure_window();
     WebKitWebView* create_web_view();
     void deliver_pending_events();
+    void send_parts();
     void send_next_part();
     void on_part_delivered();
     HostReply shell_operation(std::string_view operation, const nlohmann::json& args);
@@ -45,6 +46,8 @@ private:
     std::string outgoing_;
     std::size_t outgoing_sent_ = 0;
     int outgoing_parts_ = 0;
+    bool outgoing_one_line_ = false;
+    int parts_in_flight_ = 0;
     // Page subscribers of `command`; events wait in the batcher while there are none.
     int command_subscribers_ = 0;
 

@@ -20,7 +20,7 @@ using Lines = std::vector<std::string>;
 Lines drain(LineReader& reader) {
     Lines lines;
     while (auto line = reader.next_usable_line()) {
-        lines.push_back(std::move(*line));
+        lines.push_back(std::move(line->text));
     }
     return lines;
 }
@@ -79,6 +79,30 @@ TEST(LineReader, FramesFiltersAndSurvivesAwkwardChunkBoundaries) {
         for (const auto& [name, chunks, expected] : cases) {
             EXPECT_EQ(read_chunks(chunks, buffer_bytes), expected) << name << ", buffer of " << buffer_bytes;
         }
+    }
+}
+
+TEST(LineReader, NumbersEveryLineAndTellsWhichNestTooDeep) {
+    // With a buffer of three bytes, every line arrives over several reads. The blank and
+    // the invalid line count, but are not handed out.
+    const std::string deep = std::string(kMaxCommandDepth + 1, '[') + std::string(kMaxCommandDepth + 1, ']');
+    const std::string at_limit = std::string(kMaxCommandDepth, '{') + std::string(kMaxCommandDepth, '}');
+    const std::string input = "[1]\n \n" + deep + "\r\nbad \xff\n" + at_limit + "\n[\"[[\"]\n" + deep;
+    for (const std::size_t buffer_bytes : {LineReader::kDefaultBufferBytes, std::size_t{3}}) {
+        int fds[2];
+        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+        std::thread writer([&] {
+            EXPECT_EQ(::write(fds[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
+            ::close(fds[1]);
+        });
+        LineReader reader(fds[0], buffer_bytes);
+        std::vector<std::pair<std::size_t, bool>> seen;
+        while (auto line = reader.next_usable_line()) seen.emplace_back(line->number, line->nested_too_deep);
+        writer.join();
+        ::close(fds[0]);
+        const std::vector<std::pair<std::size_t, bool>> expected = {
+            {1, false}, {3, true}, {5, false}, {6, false}, {7, true}};
+        EXPECT_EQ(seen, expected) << "buffer of " << buffer_bytes;
     }
 }
 
@@ -144,9 +168,9 @@ TEST(LineReader, ReadsAHugeLineInLinearTime) {
     ::close(fds[0]);
 
     ASSERT_TRUE(huge.has_value());
-    EXPECT_EQ(huge->size(), kPayload + 2);
-    EXPECT_EQ(huge->front(), '{');
-    EXPECT_EQ(huge->back(), '}');
+    EXPECT_EQ(huge->text.size(), kPayload + 2);
+    EXPECT_EQ(huge->text.front(), '{');
+    EXPECT_EQ(huge->text.back(), '}');
     ASSERT_EQ(after.size(), 1000u);
     for (int i = 0; i < 1000; ++i) {
         ASSERT_EQ(after[i], "line " + std::to_string(i));

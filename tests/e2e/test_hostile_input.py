@@ -55,12 +55,16 @@ class HostileInputTest(unittest.TestCase):
         return [r for r in self.records() if r["action"] == "log" and r["target"] == "lumora_page"]
 
     def test_deep_nesting_is_refused_with_the_limit_and_the_process_goes_on(self):
-        # The depth that overflowed the host's stack, and one that overflowed the page's.
+        # The depth that overflowed the host's stack, and one that overflowed the page's;
+        # the host refuses them as it reads them, naming the line (the probe's
+        # registration is line 1), and the page never sees them.
         for depth in (45_000, 400_000):
             self.app.send_raw(echo_line(nested_arrays(depth)) + echo_line(f'{{"n":{depth}}}'))
             self.lines.wait_for(lambda line: f'"n":{depth}}}' in line)
-        refusals = [r["message"] for r in self.page_logs()]
-        self.assertEqual(refusals, ["update_indicator on chart-0: refused: nested deeper than 100 levels"] * 2)
+        refusals = [r for r in self.records() if r["action"] == "log" and "refused" in r["message"]]
+        self.assertEqual(refusals, [
+            {"action": "log", "level": "WARN", "target": "quorvel_lib",
+             "message": f"input line {n} refused: nested deeper than 100 levels"} for n in (2, 4)])
         self.assertEqual(self.echoed(), [{"n": 45_000}, {"n": 400_000}])
         self.assertEqual([r for r in self.records() if r["action"] == "js_error"], [])
         self.assertIsNone(self.app.process.poll())
