@@ -336,23 +336,17 @@ void MainWindow::deliver_part(std::string text, int index, bool last, bool one_l
     // as well as ours.
     static constexpr char kDeliverPart[] =
         "return window.lumoraHost.deliverPart(\"command\", part, index, last !== 0, oneLine !== 0);";
-    if (last) {
-        webkit_web_view_call_async_javascript_function(
-            web_view_, kDeliverPart, -1, packed, nullptr, nullptr, nullptr,
-            +[](GObject* source, GAsyncResult* result, gpointer self) {
-                release_answer(source, result);
-                static_cast<MainWindow*>(self)->finish_batch();
-            },
-            this);
-    } else {
-        webkit_web_view_call_async_javascript_function(
-            web_view_, kDeliverPart, -1, packed, nullptr, nullptr, nullptr,
-            +[](GObject* source, GAsyncResult* result, gpointer self) {
-                release_answer(source, result);
-                static_cast<MainWindow*>(self)->on_part_answered();
-            },
-            this);
-    }
+    const GAsyncReadyCallback on_answer =
+        last ? +[](GObject* source, GAsyncResult* result, gpointer self) {
+                  release_answer(source, result);
+                  static_cast<MainWindow*>(self)->finish_batch();
+              }
+             : +[](GObject* source, GAsyncResult* result, gpointer self) {
+                   release_answer(source, result);
+                   static_cast<MainWindow*>(self)->on_part_answered();
+               };
+    webkit_web_view_call_async_javascript_function(web_view_, kDeliverPart, -1, packed, nullptr, nullptr, nullptr,
+                                                   on_answer, this);
     g_variant_unref(packed);
 }
 
