@@ -16,6 +16,12 @@ import { INCREMENTAL_TICK_MARKS } from './toolkit-fixes/incremental-tick-marks.m
 import { SINGLE_SERIES_LOAD } from './toolkit-fixes/single-series-load.mjs';
 import { TICK_MARKS_ON_DEMAND } from './toolkit-fixes/tick-marks-on-demand.mjs';
 import { PRICE_LABELS_ONCE_PER_PAINT } from './toolkit-fixes/price-labels-once-per-paint.mjs';
+import { PANE_LABELS_ONCE_PER_PAINT } from './toolkit-fixes/pane-labels-once-per-paint.mjs';
+import { CROSSHAIR_MARKS_WHEN_DRAWN } from './toolkit-fixes/crosshair-marks-when-drawn.mjs';
+import { PANE_OF_SERIES_WITHOUT_SEARCH } from './toolkit-fixes/pane-of-series-without-search.mjs';
+import { BASE_INDEX_WITHOUT_SCAN } from './toolkit-fixes/base-index-without-scan.mjs';
+import { OFF_CANVAS_LABELS_NOT_DRAWN } from './toolkit-fixes/off-canvas-labels-not-drawn.mjs';
+import { POINT_TIME_WITHOUT_SCAN } from './toolkit-fixes/point-time-without-scan.mjs';
 
 export const TOOLKIT_SOURCE = 'lightweight-charts/dist/lightweight-charts.standalone.development.js';
 
@@ -31,6 +37,12 @@ export const TOOLKIT_PATCHES = [
   SINGLE_SERIES_LOAD,
   TICK_MARKS_ON_DEMAND,
   PRICE_LABELS_ONCE_PER_PAINT,
+  PANE_LABELS_ONCE_PER_PAINT,
+  CROSSHAIR_MARKS_WHEN_DRAWN,
+  PANE_OF_SERIES_WITHOUT_SEARCH,
+  BASE_INDEX_WITHOUT_SCAN,
+  OFF_CANVAS_LABELS_NOT_DRAWN,
+  POINT_TIME_WITHOUT_SCAN,
 ];
 
 function occurrences(text, part) {

@@ -386,4 +386,34 @@ describe('series added and removed', () => {
       ['frame'], ['checkpoint'],
     ]);
   });
+
+  // Labels pushed far outside the axis, labels in the pane (series titles), crosshair
+  // marks on every series while series come and go, a series moved between panes, and
+  // series whose points share their times, removed from the first one on.
+  test('a hundred line series with titles under the crosshair, moved and removed', () => {
+    const shared = times(3);
+    const addMany = Array.from({ length: 100 }, (_, k) => [
+      ['series', `s${k}`, 'LineSeries', { title: k % 10 === 0 ? `S${k}` : '', color: `#${(k * 40503 % 0xffffff).toString(16).padStart(6, '0')}` }],
+      ['setData', `s${k}`, shared.map((time, t) => ({ time, value: 100 + (k % 20) + t }))],
+    ]).flat();
+    return assertSameAsPublished('hundred series', [
+      ['chart', CHART],
+      ['series', 'first', 'LineSeries', { title: 'first' }],
+      ['setData', 'first', candles(times(40)).map(asValue)],
+      ['crosshair', 104, shared[1], 'first'],
+      ['frame'],
+      ...addMany,
+      ['frame'], ['checkpoint'],
+      ['moveToPane', 's7', 1],
+      ['crosshair', 110, shared[2], 's7'],
+      ['frame'], ['checkpoint'],
+      ['moveToPane', 's7', 0],
+      ['removeSeries', 'first'],
+      ...Array.from({ length: 60 }, (_, k) => ['removeSeries', `s${k}`]),
+      ['update', 's80', { time: shared[2], value: 130 }],
+      ['frame'], ['checkpoint'],
+      ...Array.from({ length: 40 }, (_, k) => ['removeSeries', `s${60 + k}`]),
+      ['frame'], ['checkpoint'],
+    ]);
+  });
 });

@@ -47,6 +47,9 @@
         series.set(id, chart.addSeries(LightweightCharts[kind], options, paneIndex));
       },
       removeSeries: (id) => { chart.removeSeries(series.get(id)); series.delete(id); },
+      moveToPane: (id, paneIndex) => series.get(id).moveToPane(paneIndex),
+      // The crosshair placed as a pointer would place it, at a price of a series and a time.
+      crosshair: (price, time, id) => chart.setCrosshairPosition(price, time, series.get(id)),
       setData: (id, data) => series.get(id).setData(data),
       update: (id, point, historical = false) => series.get(id).update(point, historical),
       // Many updates in one go, as a stream delivers them between two paints.
