@@ -4,7 +4,9 @@
 Creates line series (three points each) spread over the four charts in chunks of 250,
 waiting for the page's echo after each chunk, and reports the time per series of each
 chunk. Creation is linear when the last chunk's time per series stays close to the
-first's. The largest count is also cleared with clear_all_series on every chart.
+first's. The largest count is also cleared with clear_all_series on every chart, and
+created once more in one go (every chunk written, one echo waited for), as a
+controller that sets up all its series at once does.
 
     python3 bench/series_creation.py                 # N = 500, 2000 and 10000
     python3 bench/series_creation.py --counts 2000   # one count
@@ -47,15 +49,18 @@ def chunk_lines(first, count):
     return "\n".join(lines) + "\n"
 
 
-def run(count, display):
-    """Seconds per chunk of CHUNK series, then seconds for clearing all four charts."""
+def run(count, display, in_one_go=False):
+    """Seconds per chunk of CHUNK series (one figure in one go), then seconds for clearing
+    all four charts."""
     with lumora.Lumora(display=display, capture_stderr=True) as app:
         try:
             app.layout("2x2")
             app.wait_idle()
+            texts = [chunk_lines(first, min(CHUNK, count - first)) for first in range(0, count, CHUNK)]
+            if in_one_go:
+                texts = ["".join(texts)]
             chunks = []
-            for first in range(0, count, CHUNK):
-                text = chunk_lines(first, min(CHUNK, count - first))
+            for text in texts:
                 start = time.monotonic()
                 app.send_raw(text)
                 app.wait_idle(timeout=600)
@@ -69,7 +74,7 @@ def run(count, display):
             app.terminate()
 
 
-def report(results, out, start_load):
+def report(results, one_go, out, start_load):
     lines = [f"Lumora series creation, {datetime.datetime.now():%Y-%m-%d %H:%M}",
              machine(), f"load average (1, 5, 15 min) at the start: {', '.join(f'{v:.2f}' for v in start_load)}; "
              f"at the end: {', '.join(f'{v:.2f}' for v in os.getloadavg())}", "",
@@ -99,6 +104,17 @@ def report(results, out, start_load):
                              f"N={count}: created in {total:.2f} s, target under {TARGET_10K_SECONDS:.0f} s"))
             verdicts.append(("met" if clear < TARGET_CLEAR_SECONDS else "MISSED",
                              f"N={count}: clear_all_series on four charts {clear:.3f} s, target under 1 s"))
+    if one_go:
+        count = max(results)
+        totals = [r[0][0] for r in one_go]
+        clears = [r[1] for r in one_go]
+        lines += ["", f"N={count} in one go: created {min(totals):.2f} s best, {statistics.median(totals):.2f} s median "
+                  f"(runs {', '.join(f'{t:.2f}' for t in totals)}); cleared {min(clears):.2f} s best, "
+                  f"{statistics.median(clears):.2f} s median"]
+        if count >= 10_000:
+            verdicts.append(("met" if min(totals) < TARGET_10K_SECONDS else "MISSED",
+                             f"N={count} in one go: created in {min(totals):.2f} s, target under "
+                             f"{TARGET_10K_SECONDS:.0f} s"))
     lines += ["", f"Chunks of {CHUNK} line series of three points, spread over the four charts of a 2x2 layout;",
               "each chunk's time runs from its first byte written to the page's echo after it.",
               "The fastest run per count is shown.", "", "Targets:"]
@@ -117,6 +133,7 @@ def main():
     parser.add_argument("--out", default=str(REPO / "bench" / "results" / "series_creation.txt"))
     args = parser.parse_args()
     results = {count: [] for count in args.counts}
+    one_go = []
     start_load = os.getloadavg()
     with lumora.display_if_needed() as display:
         for _ in range(args.runs):
@@ -125,7 +142,9 @@ def main():
                 chunks = results[count][-1][0]
                 print(f"N={count}: {sum(chunks):.2f} s, clear {results[count][-1][1]:.2f} s, load {os.getloadavg()[0]:.2f}; chunks " + " ".join(f"{c:.2f}" for c in chunks),
                       file=sys.stderr)
-    report(results, args.out, start_load)
+            one_go.append(run(max(args.counts), display, in_one_go=True))
+            print(f"N={max(args.counts)} in one go: {one_go[-1][0][0]:.2f} s, clear {one_go[-1][1]:.2f} s", file=sys.stderr)
+    report(results, one_go, args.out, start_load)
 
 
 if __name__ == "__main__":

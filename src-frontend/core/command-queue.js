@@ -76,12 +76,15 @@ function releaseBacklog() {
 
 // While a backlog lasts, a pass gets four times as long as the frame spent on everything
 // else since the last pass (painting, above all), up to MAX_BUDGET_MS: four fifths of the
-// page's time go to commands, and the charts still paint several times a second. With
-// a fixed budget, a frame that paints slowly because the charts hold many series would
-// leave commands an ever smaller share, and creating n series would cost O(n²). With
-// half of it (a third of the time for commands), a back-tester's stream of new bars ran
-// at 10,600 updates/s; with four times, 15,300-19,500 (same run, a loaded machine).
-const MAX_BUDGET_MS = 250;
+// page's time go to commands, and the charts still paint between passes. With a fixed
+// budget, a frame that paints slowly because the charts hold many series would leave
+// commands an ever smaller share, and creating n series would cost O(n²). With half of
+// it (a third of the time for commands), a back-tester's stream of new bars ran at
+// 10,600 updates/s; with four times, 15,300-19,500 (same run, a loaded machine). The cap
+// only matters once a paint takes longer than a quarter of it: 10,000 series sent in one
+// go, whose paints reach seconds, took 101 s with a cap of 250 ms, 39 s with 1 s and
+// 32 s with 2 s (one run each, load 5-6); input then waits at most the cap plus a paint.
+const MAX_BUDGET_MS = 1000;
 const BACKLOG_BUDGET_FACTOR = 4;
 let backlogPassEnd = null; // when the last pass ended with its budget spent
 

@@ -60,10 +60,10 @@ test('two hundred commands are spread over frames by the budget and run in order
   for (const call of calls) passes.set(call.pass, (passes.get(call.pass) ?? 0) + 1);
   assert.ok(passes.size >= 2, `only ${passes.size} passes`);
   // A pass runs 8 ms of commands, or four times the time since the last pass when that
-  // is longer (at most 250 ms), and one command more: the budget is checked before each.
+  // is longer (at most 1 s), and one command more: the budget is checked before each.
   for (const [pass, count] of passes) {
     const gap = pass > 1 ? times[pass - 1].start - times[pass - 2].end : 0;
-    const budget = Math.min(Math.max(8, gap * 4), 250);
+    const budget = Math.min(Math.max(8, gap * 4), 1000);
     assert.ok(count <= budget / 0.25 + 1, `pass ${pass} ran ${count} commands in a budget of ${budget} ms`);
   }
 });

@@ -26,8 +26,14 @@ class XServer:
         self.config_home = tempfile.mkdtemp(prefix="lumora-wm-")
         self.wm = subprocess.Popen(["openbox", "--sm-disable"], env={**self.env, "XDG_CONFIG_HOME": self.config_home},
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        wait_until(lambda: subprocess.run(["wmctrl", "-m"], env=self.env, capture_output=True).returncode == 0,
-                   "the window manager did not start")
+        try:
+            # Generous, as it costs nothing when the window manager answers at once; a failed
+            # start must not leave an X server behind.
+            wait_until(lambda: subprocess.run(["wmctrl", "-m"], env=self.env, capture_output=True).returncode == 0,
+                       "the window manager did not start", timeout=60)
+        except BaseException:
+            self.close()
+            raise
 
     def close(self):
         self.wm.terminate()

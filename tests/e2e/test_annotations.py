@@ -20,13 +20,11 @@ def centre(points):
 class AnnotationsInScreenshotTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
+        # Cleanups, not tearDownClass: they also run when the start fails half-way.
         cls.x = XServer()
+        cls.addClassCleanup(cls.x.close)
         cls.app, cls.lines = start(cls.x)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.app.terminate()
-        cls.x.close()
+        cls.addClassCleanup(cls.app.terminate)
 
     def test_a_marker_that_cannot_be_drawn_comes_back_as_an_error_record(self):
         self.app.send({"action": "add_marker", "chartId": "chart-1", "id": "any",

@@ -77,6 +77,7 @@ class OverlaysFollowTheChartTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.app = lumora.Lumora(BINARY, env=x.env)
+        cls.addClassCleanup(cls.app.terminate)  # also when the set-up below fails
         chart = cls.app.chart(0)
         price = chart.candlestick("price", name="Price", up_color=GREY, border_up_color=GREY, wick_up_color=GREY,
                                   price_line_visible=False, last_value_visible=False)
@@ -88,10 +89,6 @@ class OverlaysFollowTheChartTest(unittest.TestCase):
                         color="#ffff00", width=3)
         cls.app.wait_idle()
         cls.window = Window(x, cls.app.process.pid)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.app.terminate()
 
     def measure(self, rows):
         scales = Scales(rows)
