@@ -40,13 +40,17 @@ void run_intake(shell::AppHandle page) {
     std::this_thread::sleep_for(kSubscribePause);
     write_stdout_line("__READY__");
 
-    LineReader input(STDIN_FILENO);
+    // A long line travels on in parts while the rest of it arrives.
+    LineReader input(STDIN_FILENO, {[&page](std::string part) { page.emit_command_part(std::move(part)); },
+                                    [&page] { page.withdraw_command_parts(); }});
     while (auto line = input.next_usable_line()) {
         if (line->nested_too_deep) {
             log_warn(kHostTarget, refusal_of_deep_line(line->number));
-            continue;
+        } else if (line->continued) {
+            page.emit_command_rest(std::move(line->text));
+        } else {
+            page.emit_command(std::move(line->text));
         }
-        page.emit_command(std::move(line->text));
     }
 }
 

@@ -3,13 +3,11 @@
 #include "utf8.hpp"
 
 #include <poll.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cstdint>
 #include <cstring>
 #include <thread>
 #include <utility>
@@ -25,18 +23,24 @@ constexpr auto kReadErrorPause = std::chrono::milliseconds(10);
 
 }  // namespace
 
-LineReader::LineReader(int fd, std::size_t buffer_bytes)
+LineReader::LineReader(int fd, LongLineParts parts, std::size_t buffer_bytes)
     : fd_(fd),
-      buffer_bytes_(std::max<std::size_t>(buffer_bytes, 1)),
+      parts_(std::move(parts)),
+      buffer_bytes_(std::max(buffer_bytes, kMinBufferBytes)),
       buffer_(std::make_unique_for_overwrite<char[]>(buffer_bytes_)) {}
 
 std::optional<InputLine> LineReader::next_usable_line() {
     while (auto line = next_line()) {
         ++lines_;
         const bool too_deep = nesting_.exceeded();
+        const bool continued = parts_out_;
+        const bool valid = !parts_invalid_ && is_valid_utf8(*line);
+        const bool usable = valid && (parts_hold_content_ || !is_blank(*line));
         nesting_.reset();
-        if (is_valid_utf8(*line) && !is_blank(*line)) {
-            return InputLine{std::move(*line), lines_, too_deep};
+        parts_cut_ = parts_out_ = parts_invalid_ = parts_hold_content_ = false;
+        if (continued && (!usable || too_deep)) parts_.withdraw();
+        if (usable) {
+            return InputLine{std::move(*line), lines_, too_deep, continued && !too_deep};
         }
     }
     return std::nullopt;
@@ -47,6 +51,25 @@ void LineReader::scan_to(std::size_t end) {
     scanned_ = end;
 }
 
+void LineReader::hand_out_part() {
+    const std::string_view full(buffer_.get(), buffer_bytes_);
+    std::size_t cut = whole_characters_length(full);
+    if (cut > 0 && full[cut - 1] == '\r') --cut;
+    std::string part(full.substr(0, cut));
+    std::memmove(buffer_.get(), buffer_.get() + cut, buffer_bytes_ - cut);
+    filled_ = scanned_ = buffer_bytes_ - cut;
+    parts_cut_ = true;
+    // The line is already lost once a part is not text: the rest need not travel.
+    if (parts_invalid_ || !is_valid_utf8(part)) {
+        parts_invalid_ = true;
+        return;
+    }
+    if (!parts_hold_content_) parts_hold_content_ = !is_blank(part);
+    if (nesting_.exceeded()) return;
+    parts_.part(std::move(part));
+    parts_out_ = true;
+}
+
 std::optional<std::string> LineReader::next_line() {
     for (;;) {
         const auto* found = static_cast<const char*>(
@@ -54,7 +77,7 @@ std::optional<std::string> LineReader::next_line() {
         if (found != nullptr) {
             const auto feed = static_cast<std::size_t>(found - buffer_.get());
             scan_to(feed);
-            std::string line = take_line(feed);
+            std::string line(buffer_.get() + line_start_, feed - line_start_);
             if (!line.empty() && line.back() == '\r') {
                 line.pop_back();
             }
@@ -65,37 +88,15 @@ std::optional<std::string> LineReader::next_line() {
         scan_to(filled_);
         if (at_end_ || !read_more()) {
             at_end_ = true;
-            if (line_start_ < filled_ || !parts_.empty()) {
-                std::string last = take_line(filled_);
+            // A line whose start went out in parts ends here, even with nothing left.
+            if (line_start_ < filled_ || parts_cut_) {
+                std::string last(buffer_.get() + line_start_, filled_ - line_start_);
                 line_start_ = filled_;
                 return last;
             }
             return std::nullopt;
         }
     }
-}
-
-// Asks for huge pages under the string's storage. A long line's copy lands in fresh
-// memory, and faulting in a 76 MB line page by page took 220-390 ms on this machine
-// (28-160 ms with huge pages), all of it after the line's last byte had arrived.
-void advise_huge_pages(std::string& text) {
-    constexpr std::uintptr_t kHugePage = 2 * 1024 * 1024;
-    const auto start = reinterpret_cast<std::uintptr_t>(text.data());
-    const std::uintptr_t first = (start + kHugePage - 1) & ~(kHugePage - 1);
-    const std::uintptr_t last = (start + text.capacity()) & ~(kHugePage - 1);
-    if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-}
-
-std::string LineReader::take_line(std::size_t end) {
-    std::string line;
-    line.reserve(parts_.size() * buffer_bytes_ + (end - line_start_));
-    if (!parts_.empty()) advise_huge_pages(line);
-    for (const auto& part : parts_) {
-        line.append(part.get(), buffer_bytes_);
-    }
-    line.append(buffer_.get() + line_start_, end - line_start_);
-    parts_.clear();
-    return line;
 }
 
 bool LineReader::read_more() {
@@ -107,12 +108,8 @@ bool LineReader::read_more() {
         scanned_ -= line_start_;
         line_start_ = 0;
     }
-    // One unfinished line fills the buffer: keep the buffer as a part of it.
-    if (filled_ == buffer_bytes_) {
-        parts_.push_back(std::exchange(buffer_, std::make_unique_for_overwrite<char[]>(buffer_bytes_)));
-        filled_ = 0;
-        scanned_ = 0;
-    }
+    // One unfinished line fills the buffer: what it holds goes out.
+    if (filled_ == buffer_bytes_) hand_out_part();
     int errors = 0;
     for (;;) {
         const ssize_t count = ::read(fd_, buffer_.get() + filled_, buffer_bytes_ - filled_);

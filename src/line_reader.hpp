@@ -1,19 +1,26 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "json_nesting.hpp"
 
 namespace lumora {
 
 struct InputLine {
-    std::string text;
+    std::string text;      // the whole line, or its rest when `continued`
     std::size_t number;    // counted from 1 over every line of the input, skipped ones too
     bool nested_too_deep;  // opens more than kMaxCommandDepth levels of arrays and objects
+    bool continued;        // its start went out as parts, and `text` completes them
+};
+
+// Where the start of a line longer than the read buffer goes while the line arrives.
+struct LongLineParts {
+    std::function<void(std::string)> part;  // the next part: whole characters, valid UTF-8
+    std::function<void()> withdraw;         // the parts so far belong to no line handed out
 };
 
 // Splits the bytes of a file descriptor into the controller's input lines and hands
@@ -25,15 +32,23 @@ struct InputLine {
 // Each line's nesting depth is followed as its bytes are searched for the line feed,
 // so a line nested too deep is known by the time it ends, without a pass of its own.
 //
-// Bytes are read into one buffer of fixed size. A line longer than the buffer is kept
-// as the full buffers it filled, and copied once, into a string of its exact size, when
-// it ends: no buffer growth, no bytes zeroed or moved for its sake, and each byte is
-// searched for the line feed once, so a long line costs linear time.
+// Bytes are read into one buffer of fixed size. A line longer than the buffer is not
+// kept: each time it fills the buffer, what it holds goes out as a part (cut between
+// characters, and never after a carriage return, which may end the line), so the line
+// can travel on while the rest of it arrives. The line's InputLine then holds the
+// rest, `continued`. When such a line turns out unusable (not valid UTF-8, blank or
+// nested too deep), its parts are withdrawn before anything else is handed out, and a
+// line nested too deep is handed out without `continued`, to be refused. Each byte is
+// searched for the line feed once, and moved at most once, so a long line costs linear
+// time.
 class LineReader {
 public:
     static constexpr std::size_t kDefaultBufferBytes = 1024 * 1024;
+    // Room for a part even when the buffer ends in a carriage return and a character's
+    // first three bytes.
+    static constexpr std::size_t kMinBufferBytes = 8;
 
-    explicit LineReader(int fd, std::size_t buffer_bytes = kDefaultBufferBytes);
+    LineReader(int fd, LongLineParts parts, std::size_t buffer_bytes = kDefaultBufferBytes);
 
     // The next usable line, or nullopt once input has ended.
     std::optional<InputLine> next_usable_line();
@@ -41,20 +56,24 @@ public:
 private:
     std::optional<std::string> next_line();
     void scan_to(std::size_t end);
-    std::string take_line(std::size_t end);
+    void hand_out_part();
     bool read_more();
 
     int fd_;
+    LongLineParts parts_;
     const std::size_t buffer_bytes_;
     std::unique_ptr<char[]> buffer_;  // only the first filled_ bytes are data
     std::size_t filled_ = 0;
     std::size_t line_start_ = 0;      // first byte of buffer_ not yet handed out
     std::size_t scanned_ = 0;         // bytes before this were searched for a line feed already
-    // The start of a line longer than the buffer: full buffers, in order.
-    std::vector<std::unique_ptr<char[]>> parts_;
     bool at_end_ = false;
     std::size_t lines_ = 0;
+    // The line being read: how deep it nests, and what its parts so far were.
     NestingGauge nesting_{kMaxCommandDepth};
+    bool parts_cut_ = false;
+    bool parts_out_ = false;
+    bool parts_invalid_ = false;
+    bool parts_hold_content_ = false;
 };
 
 }  // namespace lumora

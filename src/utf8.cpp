@@ -99,12 +99,18 @@ bool is_blank(std::string_view text) {
     return true;
 }
 
-std::size_t character_boundary_before(std::string_view text, std::size_t at) {
-    std::size_t cut = at < text.size() ? at : text.size();
-    while (cut > 0 && cut < text.size() && is_continuation(static_cast<unsigned char>(text[cut]))) {
-        --cut;
+std::size_t whole_characters_length(std::string_view text) {
+    // The lead byte of the last character, if it is among the last four bytes.
+    std::size_t lead = text.size();
+    while (lead > 0 && text.size() - lead < 4) {
+        --lead;
+        const auto byte = static_cast<unsigned char>(text[lead]);
+        if (!is_continuation(byte)) {
+            const std::size_t length = byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
+            return text.size() - lead < length ? lead : text.size();
+        }
     }
-    return cut;
+    return text.size();
 }
 
 }  // namespace lumora

@@ -12,8 +12,9 @@ bool is_valid_utf8(std::string_view text);
 // Expects valid UTF-8.
 bool is_blank(std::string_view text);
 
-// The largest position at or before `at` (at most the text's size) where valid UTF-8
-// can be cut without splitting a character.
-std::size_t character_boundary_before(std::string_view text, std::size_t at);
+// The length of `text` without a character it may end in the middle of: text that
+// goes on elsewhere can be cut there without splitting a character. Looks at most at
+// the last four bytes.
+std::size_t whole_characters_length(std::string_view text);
 
 }  // namespace lumora

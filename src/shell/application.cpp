@@ -10,12 +10,32 @@
 
 namespace lumora::shell {
 
+namespace {
+
+// Payloads reach the page as C strings, which cannot hold U+0000. A line holding one is
+// never valid JSON, and neither is it with U+0001 there instead, so the page's verdict
+// on the line is the same.
+std::string without_nul(std::string text) {
+    std::replace(text.begin(), text.end(), '\0', '\x01');
+    return text;
+}
+
+}  // namespace
+
 void AppHandle::emit_command(std::string payload) const {
-    // Payloads reach the page as C strings, which cannot hold U+0000. A line holding one is
-    // never valid JSON, and neither is it with U+0001 there instead, so the page's verdict
-    // on the line is the same.
-    std::replace(payload.begin(), payload.end(), '\0', '\x01');
-    window_->command_events().push(std::move(payload));
+    window_->command_events().push(without_nul(std::move(payload)));
+}
+
+void AppHandle::emit_command_part(std::string part) const {
+    window_->command_events().push_alone({EventBatch::Kind::LinePart, without_nul(std::move(part))});
+}
+
+void AppHandle::emit_command_rest(std::string rest) const {
+    window_->command_events().push_alone({EventBatch::Kind::LineRest, without_nul(std::move(rest))});
+}
+
+void AppHandle::withdraw_command_parts() const {
+    window_->command_events().push_alone({EventBatch::Kind::LineWithdrawn, {}});
 }
 
 ShellBuilder& ShellBuilder::host_commands(HostCommandHandler handler) {

@@ -18,8 +18,13 @@ class MainWindow;
 class AppHandle {
 public:
     explicit AppHandle(MainWindow* window) : window_(window) {}
-    // Hands one `command` payload to the page, in order; blocks while the page is behind.
+    // Hand one `command` payload to the page, in order; block while the page is behind.
+    // A long payload may go in parts as it arrives: then its rest completes it, or the
+    // parts are withdrawn.
     void emit_command(std::string payload) const;
+    void emit_command_part(std::string part) const;
+    void emit_command_rest(std::string rest) const;
+    void withdraw_command_parts() const;
 
 private:
     MainWindow* window_;

@@ -73,13 +73,13 @@
     return behind;
   }
 
-  // The host hands a batch over in parts, one call each, the last one completing it:
-  // a call's argument is copied several times on its way in, which costs far more for
-  // one argument of tens of megabytes than for parts of one. Parts come in order,
-  // numbered from 0; one out of turn (its batch began before this page existed) is
-  // dropped, and so is the rest of its batch. The host says when a batch is one line
-  // (a long one, alone): cutting it would cost a pass over all of it, and a copy of
-  // the joined parts, for nothing.
+  // The host hands a long line over in parts as it arrives, one call each, the last one
+  // completing it: a call's argument is copied several times on its way in, which costs
+  // far more for one argument of tens of megabytes than for parts of one. Parts come in
+  // order, numbered from 0; one out of turn (its line began before this page existed,
+  // or the host withdraws the line) is dropped, and so is the rest of its line. The
+  // host says when a batch is one line: cutting it at line feeds would cost a pass over
+  // all of it, and a copy of the joined parts, for nothing.
   let partial = null; // { text, next } while a batch is incomplete
   function deliverPart(event, part, index, isLast, isOneLine = false) {
     if (index === 0) partial = { text: '', next: 0 };

@@ -10,15 +10,27 @@ EventBatcher::EventBatcher(std::size_t batch_bytes, std::size_t max_batches, std
 void EventBatcher::push(std::string payload) {
     std::unique_lock lock(mutex_);
     const auto fits_last = [&] {
-        return !batches_.empty() && batches_.back().size() + 1 + payload.size() <= batch_bytes_;
+        return !batches_.empty() && batches_.back().kind == EventBatch::Kind::Lines &&
+               batches_.back().text.size() + 1 + payload.size() <= batch_bytes_;
     };
     not_full_.wait(lock, [&] { return fits_last() || batches_.size() < max_batches_; });
     if (fits_last()) {
-        batches_.back() += '\n';
-        batches_.back() += payload;
+        batches_.back().text += '\n';
+        batches_.back().text += payload;
     } else {
-        batches_.push_back(std::move(payload));
+        batches_.push_back({EventBatch::Kind::Lines, std::move(payload)});
     }
+    wake_after(lock);
+}
+
+void EventBatcher::push_alone(EventBatch batch) {
+    std::unique_lock lock(mutex_);
+    not_full_.wait(lock, [&] { return batches_.size() < max_batches_; });
+    batches_.push_back(std::move(batch));
+    wake_after(lock);
+}
+
+void EventBatcher::wake_after(std::unique_lock<std::mutex>& lock) {
     const bool wake = !delivering_ && !wake_pending_;
     if (wake) wake_pending_ = true;
     lock.unlock();

@@ -1,7 +1,8 @@
 #pragma once
 // Hand-off of event payloads from a producer thread to the main loop, coalesced into
 // batches so that one script call delivers many payloads. A batch is its payloads
-// joined by line feeds: payloads are input lines, which never hold one.
+// joined by line feeds: payloads are input lines, which never hold one. The parts of a
+// long line (see LineReader) travel as batches of their own, in order with the rest.
 //
 // The producer blocks while `max_batches` batches wait, so a writer faster than the page
 // is held back by its pipe, not by our memory. A batch grows until `batch_bytes`; a
@@ -18,7 +19,18 @@
 
 namespace lumora::shell {
 
-using EventBatch = std::string;
+struct EventBatch {
+    enum class Kind {
+        Lines,          // whole lines
+        LinePart,       // the next part of a long line
+        LineRest,       // the rest of a long line, which completes it
+        LineWithdrawn,  // the long line whose parts went out is not to be delivered
+    };
+    Kind kind = Kind::Lines;
+    std::string text;
+
+    bool operator==(const EventBatch&) const = default;
+};
 
 class EventBatcher {
 public:
@@ -26,8 +38,10 @@ public:
     // it must only schedule `take` on the consumer's thread, not call it.
     EventBatcher(std::size_t batch_bytes, std::size_t max_batches, std::function<void()> wake);
 
-    // Producer side. Blocks while the hand-off is full.
+    // Producer side. Block while the hand-off is full. `push` takes a whole line,
+    // `push_alone` a batch that is not coalesced with any other.
     void push(std::string payload);
+    void push_alone(EventBatch batch);
 
     // Consumer side: the next batch to deliver, unless one is still being delivered or
     // nothing waits. Every batch taken must be followed by `finish`.
@@ -36,6 +50,8 @@ public:
     bool finish();
 
 private:
+    void wake_after(std::unique_lock<std::mutex>& lock);
+
     const std::size_t batch_bytes_;
     const std::size_t max_batches_;
     const std::function<void()> wake_;

@@ -1,11 +1,9 @@
 #include "shell/main_window.hpp"
 
-#include <cstring>
 #include <string>
 #include <variant>
 
 #include "panic.hpp"
-#include "utf8.hpp"
 #include "shell/asset_scheme.hpp"
 #include "shell/asset_table.hpp"
 #include "shell/content_policy.hpp"
@@ -25,19 +23,18 @@ constexpr char kMessageHandler[] = "lumoraHost";
 constexpr char kBridgePath[] = "/lumora-bridge.js";
 
 // Delivery coalesces every line that arrived since the last one into one call into the
-// page; these bound a batch and how many batches may wait.
+// page; these bound a batch and how many batches may wait. A line longer than the
+// reader's buffer comes in parts instead, as it arrives (see LineReader), one call each:
+// WebKit copies a call's argument several times on its way into the page, which costs
+// far more for one argument of tens of megabytes than for parts of one (a 76 MB line
+// took 1.1 s of the host's CPU as one argument, 0.47 s in parts of 1 MB), and the parts
+// travel while the pipe still delivers the rest of the line.
 constexpr std::size_t kBatchBytes = 1 << 20;
 constexpr std::size_t kMaxWaitingBatches = 4;
-// A larger batch (one long line) goes in parts of at most this size, one call each.
-// WebKit copies a call's argument several times on its way into the page, and for an
-// argument of tens of megabytes every copy lands in fresh memory: a 76 MB line took
-// 1.1 s of the host's CPU as one argument and 0.47 s in parts of 1 MB (parts of 4 MB
-// measured the same, of 256 kB worse).
-constexpr std::size_t kPartBytes = 1 << 20;
-// Parts go out without waiting for each other (the page takes calls in the order they
-// were made, and only the last part's answer matters), a few at a time: the page turns
-// one part into a string while the host packs the next, instead of each waiting for the
-// other's round trip. A few bound the memory the parts hold on their way.
+// Parts go out without waiting for each other's answers (the page takes calls in the
+// order they were made, and only the answer to a line's rest matters), a few at a time:
+// the page turns one part into a string while the host packs the next. A few bound the
+// memory the parts hold on their way.
 constexpr int kPartsInFlight = 4;
 
 }  // namespace
@@ -275,86 +272,93 @@ HostReply MainWindow::window_operation(std::string_view operation, const nlohman
     return HostReply::resolved(nullptr);
 }
 
+namespace {
+
+void release_answer(GObject* source, GAsyncResult* result) {
+    GError* error = nullptr;
+    if (JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error)) {
+        g_object_unref(value);
+    }
+    // A page without a subscriber (still loading, or reloading) loses the events.
+    if (error) g_error_free(error);
+}
+
+}  // namespace
+
 void MainWindow::deliver_pending_events() {
     if (command_subscribers_ == 0) return;
     auto batch = command_events_->take();
     if (!batch) return;
-    outgoing_ = std::move(*batch);
-    outgoing_one_line_ = outgoing_.size() > kBatchBytes;
-    outgoing_sent_ = 0;
-    outgoing_parts_ = 0;
-    send_parts();
-}
-
-void MainWindow::send_parts() {
-    while (parts_in_flight_ < kPartsInFlight && outgoing_sent_ < outgoing_.size()) send_next_part();
-}
-
-void MainWindow::send_next_part() {
-    const std::size_t end = character_boundary_before(outgoing_, outgoing_sent_ + kPartBytes);
-    const bool last = end == outgoing_.size();
-    GVariant* part;
-    if (last) {
-        // The batch's own bytes up to its terminating NUL become the string value: no copy.
-        auto* text = new std::string(std::move(outgoing_));
-        GBytes* whole = g_bytes_new_with_free_func(text->c_str(), text->size() + 1,
-                                                   +[](gpointer data) { delete static_cast<std::string*>(data); }, text);
-        GBytes* rest = g_bytes_new_from_bytes(whole, outgoing_sent_, text->size() + 1 - outgoing_sent_);
-        // Trusted: the lines were checked as UTF-8 on input, and hold no NUL.
-        part = g_variant_new_from_bytes(G_VARIANT_TYPE_STRING, rest, TRUE);
-        g_bytes_unref(rest);
-        g_bytes_unref(whole);
-        outgoing_.clear();
-    } else {
-        const std::size_t size = end - outgoing_sent_;
-        auto* copy = static_cast<char*>(g_malloc(size + 1));
-        std::memcpy(copy, outgoing_.data() + outgoing_sent_, size);
-        copy[size] = '\0';
-        part = g_variant_new_from_data(G_VARIANT_TYPE_STRING, copy, size + 1, TRUE, g_free, copy);
+    switch (batch->kind) {
+        case EventBatch::Kind::Lines:
+            deliver_part(std::move(batch->text), 0, true, false);
+            break;
+        case EventBatch::Kind::LinePart:
+            deliver_part(std::move(batch->text), line_parts_++, false, true);
+            if (++parts_in_flight_ < kPartsInFlight) {
+                finish_batch();
+            } else {
+                part_batch_held_ = true;
+            }
+            break;
+        case EventBatch::Kind::LineRest:
+            deliver_part(std::move(batch->text), line_parts_, true, true);
+            line_parts_ = 0;
+            break;
+        case EventBatch::Kind::LineWithdrawn:
+            // A part out of turn: the page drops the parts it holds.
+            deliver_part({}, -1, true, true);
+            line_parts_ = 0;
+            break;
     }
+}
+
+void MainWindow::deliver_part(std::string text, int index, bool last, bool one_line) {
+    // The string's own bytes up to its terminating NUL become the string value: no copy.
+    auto* kept = new std::string(std::move(text));
+    GBytes* bytes = g_bytes_new_with_free_func(kept->c_str(), kept->size() + 1,
+                                               +[](gpointer data) { delete static_cast<std::string*>(data); }, kept);
+    // Trusted: the lines were checked as UTF-8 on input, parts are cut between
+    // characters, and none holds a NUL.
+    GVariant* part = g_variant_new_from_bytes(G_VARIANT_TYPE_STRING, bytes, TRUE);
+    g_bytes_unref(bytes);
     // The parts travel as arguments of one fixed function body: a new script per call
     // would be compiled, and kept, by the page's engine every time.
     GVariantDict arguments;
     g_variant_dict_init(&arguments, nullptr);
     g_variant_dict_insert_value(&arguments, "part", part);
-    g_variant_dict_insert_value(&arguments, "index", g_variant_new_int32(outgoing_parts_));
+    g_variant_dict_insert_value(&arguments, "index", g_variant_new_int32(index));
     g_variant_dict_insert_value(&arguments, "last", g_variant_new_int32(last ? 1 : 0));
-    // Only a single line makes a batch larger than kBatchBytes.
-    g_variant_dict_insert_value(&arguments, "oneLine", g_variant_new_int32(outgoing_one_line_ ? 1 : 0));
+    g_variant_dict_insert_value(&arguments, "oneLine", g_variant_new_int32(one_line ? 1 : 0));
     GVariant* packed = g_variant_ref_sink(g_variant_dict_end(&arguments));
-    outgoing_sent_ = end;
-    ++outgoing_parts_;
-    ++parts_in_flight_;
-    // The page's deliverPart() returns a promise while its command queue is long; waiting
-    // for it keeps the page's backlog bounded as well as ours.
+    // The page's deliverPart() returns a promise while its command queue is long; the
+    // next batch waits for the last part's answer, which keeps the page's backlog bounded
+    // as well as ours.
     static constexpr char kDeliverPart[] =
         "return window.lumoraHost.deliverPart(\"command\", part, index, last !== 0, oneLine !== 0);";
-    webkit_web_view_call_async_javascript_function(
-        web_view_, kDeliverPart, -1, packed, nullptr, nullptr, nullptr,
-        +[](GObject* source, GAsyncResult* result, gpointer self) {
-            GError* error = nullptr;
-            if (JSCValue* value =
-                    webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error)) {
-                g_object_unref(value);
-            }
-            // A page without a subscriber (still loading, or reloading) loses the events.
-            if (error) g_error_free(error);
-            static_cast<MainWindow*>(self)->on_part_delivered();
-        },
-        this);
+    const GAsyncReadyCallback on_answer =
+        last ? +[](GObject* source, GAsyncResult* result, gpointer self) {
+                  release_answer(source, result);
+                  static_cast<MainWindow*>(self)->finish_batch();
+              }
+             : +[](GObject* source, GAsyncResult* result, gpointer self) {
+                   release_answer(source, result);
+                   static_cast<MainWindow*>(self)->on_part_answered();
+               };
+    webkit_web_view_call_async_javascript_function(web_view_, kDeliverPart, -1, packed, nullptr, nullptr, nullptr,
+                                                   on_answer, this);
     g_variant_unref(packed);
 }
 
-void MainWindow::on_part_delivered() {
+void MainWindow::on_part_answered() {
     --parts_in_flight_;
-    // The rest of a batch whose page went away goes with it.
-    if (outgoing_sent_ < outgoing_.size() && command_subscribers_ > 0) {
-        send_parts();
-        return;
+    if (part_batch_held_) {
+        part_batch_held_ = false;
+        finish_batch();
     }
-    if (parts_in_flight_ > 0) return;
-    outgoing_.clear();
-    outgoing_.shrink_to_fit();
+}
+
+void MainWindow::finish_batch() {
     if (command_events_->finish()) deliver_pending_events();
 }
 

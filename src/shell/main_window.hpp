@@ -29,9 +29,9 @@ private:
     void configure_window();
     WebKitWebView* create_web_view();
     void deliver_pending_events();
-    void send_parts();
-    void send_next_part();
-    void on_part_delivered();
+    void deliver_part(std::string text, int index, bool last, bool one_line);
+    void on_part_answered();
+    void finish_batch();
     HostReply shell_operation(std::string_view operation, const nlohmann::json& args);
     HostReply window_operation(std::string_view operation, const nlohmann::json& args);
     void on_script_message(JSCValue* value, WebKitScriptMessageReply* reply);
@@ -42,12 +42,11 @@ private:
     GtkWindow* window_ = nullptr;
     WebKitWebView* web_view_ = nullptr;
     std::unique_ptr<EventBatcher> command_events_;
-    // The batch being handed to the page, and how much of it went already.
-    std::string outgoing_;
-    std::size_t outgoing_sent_ = 0;
-    int outgoing_parts_ = 0;
-    bool outgoing_one_line_ = false;
+    // The long line being handed to the page in parts: how many went, how many await
+    // their answer, and whether the last one taken waits for room before it is finished.
+    int line_parts_ = 0;
     int parts_in_flight_ = 0;
+    bool part_batch_held_ = false;
     // Page subscribers of `command`; events wait in the batcher while there are none.
     int command_subscribers_ = 0;
 

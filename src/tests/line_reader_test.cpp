@@ -1,5 +1,7 @@
 #include "line_reader.hpp"
 
+#include "utf8.hpp"
+
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -17,13 +19,46 @@ namespace {
 using namespace std::string_literals;
 using Lines = std::vector<std::string>;
 
-Lines drain(LineReader& reader) {
-    Lines lines;
-    while (auto line = reader.next_usable_line()) {
-        lines.push_back(std::move(line->text));
+// The receiving side of long lines: joins their parts with the rest, as the page does,
+// and checks what the reader promises about them.
+class Receiver {
+public:
+    LongLineParts parts() {
+        return {[this](std::string part) {
+                    EXPECT_FALSE(part.empty());
+                    EXPECT_TRUE(is_valid_utf8(part)) << "a part must be whole characters";
+                    EXPECT_NE(part.back(), '\r') << "a part must not end in a carriage return";
+                    pending_ += part;
+                    ++parts_;
+                },
+                [this] {
+                    EXPECT_FALSE(pending_.empty()) << "nothing to withdraw";
+                    pending_.clear();
+                    ++withdrawals_;
+                }};
     }
-    return lines;
-}
+
+    // The whole line that `line` ends.
+    std::string whole(InputLine& line) {
+        EXPECT_TRUE(line.continued || pending_.empty()) << "parts left without their line";
+        std::string text = line.continued ? pending_ + line.text : std::move(line.text);
+        pending_.clear();
+        return text;
+    }
+
+    Lines drain(LineReader& reader) {
+        Lines lines;
+        while (auto line = reader.next_usable_line()) lines.push_back(whole(*line));
+        EXPECT_TRUE(pending_.empty()) << "parts left at the end";
+        return lines;
+    }
+
+    int parts_ = 0;
+    int withdrawals_ = 0;
+
+private:
+    std::string pending_;
+};
 
 // Feeds the chunks through a sequenced-packet socket, where every read(2) returns
 // exactly one chunk, so the reader sees the input split exactly where the case says;
@@ -40,8 +75,9 @@ Lines read_chunks(const Lines& chunks, std::size_t buffer_bytes) {
         EXPECT_EQ(::write(fds[1], chunk.data(), chunk.size()), static_cast<ssize_t>(chunk.size()));
     }
     ::close(fds[1]);
-    LineReader reader(fds[0], buffer_bytes);
-    Lines lines = drain(reader);
+    Receiver receiver;
+    LineReader reader(fds[0], receiver.parts(), buffer_bytes);
+    Lines lines = receiver.drain(reader);
     EXPECT_FALSE(reader.next_usable_line().has_value()) << "input ended already";
     ::close(fds[0]);
     return lines;
@@ -73,36 +109,60 @@ TEST(LineReader, FramesFiltersAndSurvivesAwkwardChunkBoundaries) {
         {"long lines around short ones", {"abcdefgh\r", "\nij\nklmnopq", "rs\r\r\n", "tuvwxyz"},
          {"abcdefgh", "ij", "klmnopqrs\r", "tuvwxyz"}},
         {"no input", {}, {}},
+        // Longer than the smallest buffer: in parts there.
+        {"CR where a part would end", {"1234567\r\n"}, {"1234567"}},
+        {"characters of every length across parts",
+         {"a\xc2\xa3\xe2\x82\xac\xf0\x9f\x92\xa5" "a\xc2\xa3\xe2\x82\xac\xf0\x9f\x92\xa5\n"},
+         {"a\xc2\xa3\xe2\x82\xac\xf0\x9f\x92\xa5" "a\xc2\xa3\xe2\x82\xac\xf0\x9f\x92\xa5"}},
+        {"a long invalid line costs just itself", {"a long line \xff with a bad byte\n", "good\n"}, {"good"}},
+        {"a long blank line dropped", {"                \t\n", "x\n"}, {"x"}},
+        {"a long last line without LF", {"x\n", "a longer last line"}, {"x", "a longer last line"}},
     };
-    // A buffer of three bytes makes most lines longer than it: they are kept in parts.
-    for (const std::size_t buffer_bytes : {LineReader::kDefaultBufferBytes, std::size_t{3}}) {
+    // The smallest buffer makes most lines longer than it: they go out in parts.
+    for (const std::size_t buffer_bytes : {LineReader::kDefaultBufferBytes, LineReader::kMinBufferBytes}) {
         for (const auto& [name, chunks, expected] : cases) {
             EXPECT_EQ(read_chunks(chunks, buffer_bytes), expected) << name << ", buffer of " << buffer_bytes;
         }
     }
 }
 
-TEST(LineReader, NumbersEveryLineAndTellsWhichNestTooDeep) {
-    // With a buffer of three bytes, every line arrives over several reads. The blank and
-    // the invalid line count, but are not handed out.
+TEST(LineReader, NumbersEveryLineTellsWhichNestTooDeepAndWithdrawsTheirParts) {
+    // With the smallest buffer, every line arrives over several reads and the long ones
+    // in parts. The blank and the invalid lines count, but are not handed out; the parts
+    // of those and of the lines nested too deep are withdrawn.
     const std::string deep = std::string(kMaxCommandDepth + 1, '[') + std::string(kMaxCommandDepth + 1, ']');
     const std::string at_limit = std::string(kMaxCommandDepth, '{') + std::string(kMaxCommandDepth, '}');
-    const std::string input = "[1]\n \n" + deep + "\r\nbad \xff\n" + at_limit + "\n[\"[[\"]\n" + deep;
-    for (const std::size_t buffer_bytes : {LineReader::kDefaultBufferBytes, std::size_t{3}}) {
+    const std::string input = "[1]\n          \n" + deep + "\r\nbad line \xff\n" + at_limit +
+                              "\n[\"[[\"]\n" + deep;
+    struct Seen {
+        std::size_t number;
+        bool too_deep;
+        std::string text;
+        bool operator==(const Seen&) const = default;
+    };
+    for (const std::size_t buffer_bytes : {LineReader::kDefaultBufferBytes, LineReader::kMinBufferBytes}) {
         int fds[2];
         ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
         std::thread writer([&] {
             EXPECT_EQ(::write(fds[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
             ::close(fds[1]);
         });
-        LineReader reader(fds[0], buffer_bytes);
-        std::vector<std::pair<std::size_t, bool>> seen;
-        while (auto line = reader.next_usable_line()) seen.emplace_back(line->number, line->nested_too_deep);
+        Receiver receiver;
+        LineReader reader(fds[0], receiver.parts(), buffer_bytes);
+        std::vector<Seen> seen;
+        while (auto line = reader.next_usable_line()) {
+            const bool too_deep = line->nested_too_deep;
+            seen.push_back({line->number, too_deep, too_deep ? "" : receiver.whole(*line)});
+        }
         writer.join();
         ::close(fds[0]);
-        const std::vector<std::pair<std::size_t, bool>> expected = {
-            {1, false}, {3, true}, {5, false}, {6, false}, {7, true}};
+        const std::vector<Seen> expected = {
+            {1, false, "[1]"}, {3, true, ""}, {5, false, at_limit}, {6, false, "[\"[[\"]"}, {7, true, ""}};
         EXPECT_EQ(seen, expected) << "buffer of " << buffer_bytes;
+        if (buffer_bytes == LineReader::kMinBufferBytes) {
+            EXPECT_GT(receiver.parts_, 0);
+            EXPECT_EQ(receiver.withdrawals_, 4) << "the blank, the invalid and the two deep lines";
+        }
     }
 }
 
@@ -114,8 +174,9 @@ TEST(LineReader, WaitsOnANonBlockingDescriptor) {
         EXPECT_EQ(::write(fd, "late\n", 5), 5);
         ::close(fd);
     });
-    LineReader reader(fds[0]);
-    EXPECT_EQ(drain(reader), Lines{"late"});
+    Receiver receiver;
+    LineReader reader(fds[0], receiver.parts());
+    EXPECT_EQ(receiver.drain(reader), Lines{"late"});
     writer.join();
     ::close(fds[0]);
 }
@@ -123,7 +184,8 @@ TEST(LineReader, WaitsOnANonBlockingDescriptor) {
 TEST(LineReader, GivesUpOnADescriptorThatKeepsFailing) {
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
-    LineReader reader(fds[1]);  // reading a pipe's write end fails with EBADF every time
+    Receiver receiver;
+    LineReader reader(fds[1], receiver.parts());  // reading a pipe's write end fails with EBADF every time
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(reader.next_usable_line().has_value());
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
@@ -160,17 +222,21 @@ TEST(LineReader, ReadsAHugeLineInLinearTime) {
     });
 
     const auto start = std::chrono::steady_clock::now();
-    LineReader reader(fds[0]);
-    const auto huge = reader.next_usable_line();
+    Receiver receiver;
+    LineReader reader(fds[0], receiver.parts());
+    auto line = reader.next_usable_line();
     const auto elapsed = std::chrono::steady_clock::now() - start;
-    const Lines after = drain(reader);
+    ASSERT_TRUE(line.has_value());
+    EXPECT_TRUE(line->continued);
+    EXPECT_GE(receiver.parts_, 200) << "the line goes out in parts as it arrives";
+    const std::string huge = receiver.whole(*line);
+    const Lines after = receiver.drain(reader);
     writer.join();
     ::close(fds[0]);
 
-    ASSERT_TRUE(huge.has_value());
-    EXPECT_EQ(huge->text.size(), kPayload + 2);
-    EXPECT_EQ(huge->text.front(), '{');
-    EXPECT_EQ(huge->text.back(), '}');
+    EXPECT_EQ(huge.size(), kPayload + 2);
+    EXPECT_EQ(huge.front(), '{');
+    EXPECT_EQ(huge.back(), '}');
     ASSERT_EQ(after.size(), 1000u);
     for (int i = 0; i < 1000; ++i) {
         ASSERT_EQ(after[i], "line " + std::to_string(i));

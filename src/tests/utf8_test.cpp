@@ -68,17 +68,25 @@ TEST(Utf8, BlankMeansOnlyUnicodeWhiteSpace) {
     EXPECT_FALSE(is_blank("  \xe2\x80"));  // truncated sequence is not white space
 }
 
-TEST(Utf8, CutsOnlyBetweenCharacters) {
-    const std::string text = "a\xc2\xa3\xe2\x82\xac\xf0\x9f\x92\xa5z";  // a £ € 💥 z
+TEST(Utf8, LeavesOutACharacterTheTextEndsInTheMiddleOf) {
     const struct {
-        std::size_t at;
-        std::size_t cut;
+        std::string text;
+        std::size_t length;
     } cases[] = {
-        {0, 0}, {1, 1}, {2, 1}, {3, 3}, {4, 3}, {5, 3}, {6, 6}, {7, 6}, {8, 6}, {9, 6},
-        {10, 10}, {11, 11}, {12, 11}, {1000, 11},
+        {"", 0},
+        {"abc", 3},
+        {"a\xc2\xa3", 3},                 // ends with a whole £
+        {"a\xc2", 1},                      // the first byte of £
+        {"a\xe2\x82\xac", 4},             // ends with a whole €
+        {"a\xe2\x82", 1},
+        {"a\xe2", 1},
+        {"a\xf0\x9f\x92\xa5", 5},         // ends with a whole 💥
+        {"a\xf0\x9f\x92", 1},
+        {"\xf0\x9f\x92", 0},
+        {"a\x80\x80\x80\x80", 5},         // no lead byte near the end: not text to cut
     };
-    for (const auto& [at, cut] : cases) {
-        EXPECT_EQ(character_boundary_before(text, at), cut) << "at " << at;
+    for (const auto& [text, length] : cases) {
+        EXPECT_EQ(whole_characters_length(text), length) << testing::PrintToString(text);
     }
 }
 

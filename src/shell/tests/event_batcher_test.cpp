@@ -10,16 +10,19 @@ namespace lumora::shell {
 namespace {
 
 using Batch = EventBatch;
+using Kind = EventBatch::Kind;
+
+Batch lines(std::string text) { return {Kind::Lines, std::move(text)}; }
 
 TEST(EventBatcher, CoalescesInOrderUpToTheByteBound) {
     int wakes = 0;
     EventBatcher batcher(8, 8, [&] { ++wakes; });  // fits "a\nbb\nccc" exactly
     for (const char* p : {"a", "bb", "ccc", "dddd"}) batcher.push(p);
     EXPECT_EQ(wakes, 1);  // one wake until the consumer looks
-    EXPECT_EQ(batcher.take(), Batch("a\nbb\nccc"));
+    EXPECT_EQ(batcher.take(), lines("a\nbb\nccc"));
     EXPECT_FALSE(batcher.take()) << "one delivery at a time";
     EXPECT_TRUE(batcher.finish());
-    EXPECT_EQ(batcher.take(), Batch("dddd"));
+    EXPECT_EQ(batcher.take(), lines("dddd"));
     EXPECT_FALSE(batcher.finish());
     EXPECT_FALSE(batcher.take());
 }
@@ -28,9 +31,9 @@ TEST(EventBatcher, AnOversizedPayloadTravelsAlone) {
     EventBatcher batcher(4, 2, [] {});
     batcher.push("x");
     batcher.push("longer than the bound");
-    EXPECT_EQ(batcher.take(), Batch("x"));
+    EXPECT_EQ(batcher.take(), lines("x"));
     batcher.finish();
-    EXPECT_EQ(batcher.take(), Batch("longer than the bound"));
+    EXPECT_EQ(batcher.take(), lines("longer than the bound"));
 }
 
 TEST(EventBatcher, ProducerWaitsWhileTheHandOffIsFull) {
@@ -49,7 +52,7 @@ TEST(EventBatcher, ProducerWaitsWhileTheHandOffIsFull) {
     std::vector<std::string> seen;
     while (seen.size() < 5) {
         if (auto batch = batcher.take()) {
-            seen.push_back(*batch);
+            seen.push_back(batch->text);
             batcher.finish();
         } else {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -58,6 +61,22 @@ TEST(EventBatcher, ProducerWaitsWhileTheHandOffIsFull) {
     producer.join();
     EXPECT_EQ(seen, (std::vector<std::string>{"p0", "p1", "p2", "p3", "p4"}));
     EXPECT_GE(wakes.load(), 1);
+}
+
+TEST(EventBatcher, PartsOfALongLineTravelAloneInOrderWithTheLines) {
+    EventBatcher batcher(64, 8, [] {});
+    batcher.push("a");
+    batcher.push_alone({Kind::LinePart, "part"});
+    batcher.push_alone({Kind::LineRest, "rest"});
+    batcher.push("c");
+    batcher.push("d");
+    std::vector<Batch> seen;
+    while (auto batch = batcher.take()) {
+        seen.push_back(*batch);
+        batcher.finish();
+    }
+    EXPECT_EQ(seen, (std::vector<Batch>{lines("a"), {Kind::LinePart, "part"}, {Kind::LineRest, "rest"},
+                                        lines("c\nd")}));
 }
 
 }  // namespace
