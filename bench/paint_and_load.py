@@ -209,25 +209,29 @@ def append_lines():
     return [b"".join(lines[i:i + APPEND_CHUNK]) for i in range(0, APPENDS, APPEND_CHUNK)]
 
 
-def one_round(binary, display, timeout, prepared):
-    """Every case and its reference once: a dict of figures."""
+def one_round(binary, display, timeout, prepared, cases):
+    """Each of `cases` and its reference once: a dict of figures."""
     got = {"load": os.getloadavg()[0]}
-    frame_jobs = (["frame:ours:%d" % n for n in FRAME_BARS] + ["frame:plain:%d" % n for n in FRAME_BARS_PUBLISHED])
-    for result in plain_page(frame_jobs, display, timeout):
-        got["a_%s_%d" % (result["build"], result["bars"])] = result["ms"]
+    if "a" in cases:
+        frame_jobs = (["frame:ours:%d" % n for n in FRAME_BARS] + ["frame:plain:%d" % n for n in FRAME_BARS_PUBLISHED])
+        for result in plain_page(frame_jobs, display, timeout):
+            got["a_%s_%d" % (result["build"], result["bars"])] = result["ms"]
 
-    got["b_stream_fps"] = paint_rate(binary, display, prepared["stream"], timeout)
-    got["b_trivial_fps"] = paint_rate(binary, display, prepared["trivial"], timeout)
+    if "b" in cases:
+        got["b_stream_fps"] = paint_rate(binary, display, prepared["stream"], timeout)
+        got["b_trivial_fps"] = paint_rate(binary, display, prepared["trivial"], timeout)
 
-    got["c_lumora_s"], got["c_web_kb"] = end_to_end(binary, display, SERIES_SETUP, [prepared["load"]], timeout)
-    (reference,) = plain_page(["load:plain:%d" % LOAD_BARS], display, timeout)
-    got["c_plain_s"] = reference["ms"] / 1000
+    if "c" in cases:
+        got["c_lumora_s"], got["c_web_kb"] = end_to_end(binary, display, SERIES_SETUP, [prepared["load"]], timeout)
+        (reference,) = plain_page(["load:plain:%d" % LOAD_BARS], display, timeout)
+        got["c_plain_s"] = reference["ms"] / 1000
 
-    seconds, _ = end_to_end(binary, display, SERIES_SETUP + load_line(candles(APPEND_HISTORY)), prepared["appends"],
-                            timeout)
-    got["d_lumora_rate"] = APPENDS / seconds
-    (reference,) = plain_page(["appends:ours:%d:%d" % (APPEND_HISTORY, APPENDS)], display, timeout)
-    got["d_plain_rate"] = APPENDS / (reference["ms"] / 1000)
+    if "d" in cases:
+        seconds, _ = end_to_end(binary, display, SERIES_SETUP + load_line(candles(APPEND_HISTORY)),
+                                prepared["appends"], timeout)
+        got["d_lumora_rate"] = APPENDS / seconds
+        (reference,) = plain_page(["appends:ours:%d:%d" % (APPEND_HISTORY, APPENDS)], display, timeout)
+        got["d_plain_rate"] = APPENDS / (reference["ms"] / 1000)
     return got
 
 
@@ -235,11 +239,14 @@ def ratios(rounds):
     """Per round: each goal's figure."""
     out = []
     for r in rounds:
+        def ratio(top, bottom):
+            return r[top] / r[bottom] if r.get(top) and r.get(bottom) else None
+
         out.append({
-            "a": r["a_ours_1000000"] / r["a_ours_10000"],
-            "b": (r["b_stream_fps"] / r["b_trivial_fps"]) if r["b_stream_fps"] and r["b_trivial_fps"] else None,
-            "c": r["c_lumora_s"] / r["c_plain_s"],
-            "d": r["d_lumora_rate"] / r["d_plain_rate"],
+            "a": ratio("a_ours_1000000", "a_ours_10000"),
+            "b": ratio("b_stream_fps", "b_trivial_fps"),
+            "c": ratio("c_lumora_s", "c_plain_s"),
+            "d": ratio("d_lumora_rate", "d_plain_rate"),
         })
     return out
 
@@ -286,12 +293,14 @@ def report(rounds):
     verdict("a", "a 1,000,000-bar frame / 10,000-bar frame", GOALS["a"], False)
     verdict("b", "b paint rate streaming / paint rate of a trivial change", GOALS["b"], True)
     verdict("c", "c Lumora's load / the toolkit's own setData + paint", GOALS["c"], False)
-    memory = max(r["c_web_mb"] for r in rounds if r.get("c_web_mb") is not None)
-    lines.append("  %-6s c web process peak memory: %.0f MB at most (goal <= %d MB)" % (
-        "met" if memory <= GOALS["c_memory_mb"] else "MISSED", memory, GOALS["c_memory_mb"]))
-    rate_best, rate_median = best_median([r["d_lumora_rate"] for r in rounds], True)
-    lines.append("  %-6s d Lumora's appends: best %.0f/s, median %.0f/s (goal >= %d/s)" % (
-        "met" if rate_median >= GOALS["d_rate"] else "MISSED", rate_best, rate_median, GOALS["d_rate"]))
+    memories = [r["c_web_mb"] for r in rounds if r.get("c_web_mb") is not None]
+    if memories:
+        lines.append("  %-6s c web process peak memory: %.0f MB at most (goal <= %d MB)" % (
+            "met" if max(memories) <= GOALS["c_memory_mb"] else "MISSED", max(memories), GOALS["c_memory_mb"]))
+    rate_best, rate_median = best_median([r.get("d_lumora_rate") for r in rounds], True)
+    if rate_median is not None:
+        lines.append("  %-6s d Lumora's appends: best %.0f/s, median %.0f/s (goal >= %d/s)" % (
+            "met" if rate_median >= GOALS["d_rate"] else "MISSED", rate_best, rate_median, GOALS["d_rate"]))
     verdict("d", "d Lumora's appends / the toolkit's own update() loop", GOALS["d"], True)
     lines += ["", "Machine load (1-minute average) at the start of each round: "
               + ", ".join("%.2f" % r["load"] for r in rounds)]
@@ -305,6 +314,8 @@ def main(argv=None):
     p.add_argument("--timeout", type=int, default=900, help="seconds allowed for one measurement")
     p.add_argument("--out", default=None, help="where to write the report ('-' for nowhere; default "
                    "bench/results/paint_and_load.txt, or paint_and_load_stages.txt with --stages)")
+    p.add_argument("--cases", default="abcd", type=lambda text: set(text.replace(",", "")),
+                   help="which of the cases a, b, c and d to run, e.g. b,d (default: all four)")
     p.add_argument("--stages", action="store_true", help="case c's stages instead of the four cases")
     args = p.parse_args(argv)
     for needed in (args.lumora, FRAME_COUNTER):
@@ -314,17 +325,20 @@ def main(argv=None):
         with lumora.display_if_needed() as display:
             body = stages(args.lumora, display, args.timeout, args.rounds)
         return write_report("Lumora full-load stages", body, args.out or STAGES_OUT)
+    unknown = args.cases - set("abcd")
+    if unknown:
+        raise SystemExit("unknown cases: %s" % ", ".join(sorted(unknown)))
     prepared = {
         "stream": stream_slices(FPS_SECONDS + 1.0, STREAM_RATE, revise_only=False),
         "trivial": stream_slices(FPS_SECONDS + 1.0, TRIVIAL_RATE, revise_only=True),
-        "load": load_line(candles(LOAD_BARS)),
+        "load": load_line(candles(LOAD_BARS)) if "c" in args.cases else None,
         "appends": append_lines(),
     }
     rounds = []
     with lumora.display_if_needed() as display:
         for k in range(args.rounds):
             print("round %d of %d ..." % (k + 1, args.rounds), file=sys.stderr, flush=True)
-            got = one_round(args.lumora, display, args.timeout, prepared)
+            got = one_round(args.lumora, display, args.timeout, prepared, args.cases)
             got["c_web_mb"] = got.pop("c_web_kb") / 1024 if got.get("c_web_kb") else None
             print("  " + compact(got), file=sys.stderr, flush=True)
             rounds.append(got)

@@ -10,6 +10,10 @@
 //   node bench/plain_page.mjs stages:ours:BARS        ms of each page stage of one
 //                                                     set_series_data of BARS candles in
 //                                                     Lumora's own page (see STAGES)
+//   node bench/plain_page.mjs appendstages:ours:BARS:N  ms of each page stage of N
+//                                                     update_series_data lines, each a new
+//                                                     bar, into a series of BARS in
+//                                                     Lumora's own page
 // BUILD is "plain" (the toolkit as published) or "ours" (src-frontend/dist, as Lumora
 // ships it; build it first).
 import { readdirSync } from 'node:fs';
@@ -149,6 +153,108 @@ async function pageStages(page, bars) {
   }, bars, HOST_PART_CHARS);
 }
 
+// The page's side of a back-tester's stream of new bars, in Lumora's own page with the
+// real bridge: the lines arrive in batches of the host's size, one call each, and the
+// next batch waits for the answer of the last one when the page says it is behind, as
+// the host does. Each stage is timed by wrapping what it calls.
+async function appendStages(page, bars, count) {
+  await page.navigate('');
+  await page.waitFor(() => window.__invokes?.some((call) => call.command === 'frontend_ready'), 10000);
+  await page.run(() => new Promise((resolve) => setTimeout(resolve, 0)));
+  return page.run(async (history, n, batchChars) => {
+    const bar = (k, time) => {
+      const open = 100 + (k % 50) * 0.1;
+      const close = open + (k % 3 ? 0.3 : -0.2);
+      return `{"time":${time},"open":${open.toFixed(2)},"high":${(Math.max(open, close) + 0.1).toFixed(2)},"low":${(Math.min(open, close) - 0.1).toFixed(2)},"close":${close.toFixed(2)}}`;
+    };
+    const idle = async () => {
+      while (window.CommandQueue.isProcessing) await new Promise((resolve) => setTimeout(resolve, 1));
+    };
+    const first = 1_600_000_000;
+    window.lumoraHost.deliver('command', [
+      JSON.stringify({ action: 'create_candlestick_series', chartId: 'chart-0', id: 'bench', name: 'BENCH', options: {} }),
+      `{"action":"set_series_data","chartId":"chart-0","id":"bench","data":[${
+        Array.from({ length: history }, (_, k) => bar(k, first + 60 * k)).join(',')}]}`]);
+    await idle();
+    const batches = [];
+    let batch = [];
+    let size = 0;
+    for (let k = 0; k < n; k++) {
+      const line = `{"action":"update_series_data","chartId":"chart-0","id":"bench","data":${bar(k, first + 60 * (history + k))}}`;
+      if (size + line.length + 1 > batchChars) {
+        batches.push(batch.join('\n'));
+        batch = [];
+        size = 0;
+      }
+      batch.push(line);
+      size += line.length + 1;
+    }
+    batches.push(batch.join('\n'));
+    await new Promise((resolve) => setTimeout(resolve, 500));
+
+    const ms = { deliver: 0, split: 0, parse: 0, pass: 0, command: 0, update: 0, frames: 0 };
+    let frameCount = 0;
+    const timed = (owner, name, stage) => {
+      const original = owner[name];
+      owner[name] = function timedCall(...args) {
+        const start = performance.now();
+        try {
+          return original.apply(this, args);
+        } finally {
+          ms[stage] += performance.now() - start;
+        }
+      };
+      return () => { owner[name] = original; };
+    };
+    const restore = [timed(String.prototype, 'split', 'split'), timed(JSON, 'parse', 'parse'),
+      timed(window.seriesMap.bench, 'update', 'update'), timed(window.CommandQueue, 'process', 'pass'),
+      timed(window.CommandQueue, 'processCommandSync', 'command')];
+    const request = window.requestAnimationFrame.bind(window);
+    window.requestAnimationFrame = (callback) => request((time) => {
+      const start = performance.now();
+      try {
+        callback(time);
+      } finally {
+        ms.frames += performance.now() - start;
+        frameCount += 1;
+      }
+    });
+    let waits = 0;
+    const t0 = performance.now();
+    for (const text of batches) {
+      // The host's next call comes as a task of its own.
+      await new Promise((resolve) => setTimeout(resolve, 0));
+      const start = performance.now();
+      const behind = window.lumoraHost.deliverPart('command', text, 0, true, false);
+      ms.deliver += performance.now() - start;
+      if (behind) {
+        waits += 1;
+        await behind;
+      }
+    }
+    await idle();
+    await new Promise((resolve) => request(() => request(resolve)));
+    const total = performance.now() - t0;
+    restore.forEach((undo) => undo());
+    return {
+      total,
+      batches: batches.length,
+      waits,
+      frameCallbacks: frameCount,
+      handOver: ms.deliver - ms.split - ms.parse,
+      split: ms.split,
+      parse: ms.parse,
+      queue: ms.pass - ms.command,
+      handler: ms.command - ms.update,
+      update: ms.update,
+      paint: ms.frames - ms.pass,
+      idle: total - ms.deliver - ms.frames,
+    };
+  }, bars, count, HOST_BATCH_CHARS);
+}
+// As the host bounds a batch (src/shell/main_window.cpp); the lines are ASCII.
+const HOST_BATCH_CHARS = 1 << 20;
+
 const JOBS = {
   async frame(page) {
     return page.run(async (count, visible, perBar) => {
@@ -211,6 +317,11 @@ try {
   await page.driver.manage().setTimeouts({ script: 600_000 });
   for (const spec of process.argv.slice(2)) {
     const [job, build, bars, count] = spec.split(':');
+    if (job === 'appendstages' && build === 'ours') {
+      console.log(JSON.stringify({ job, build, bars: Number(bars), count: Number(count),
+        ...await appendStages(page, Number(bars), Number(count)) }));
+      continue;
+    }
     if (job === 'stages' && build === 'ours') {
       console.log(JSON.stringify({ job, build, bars: Number(bars), ...await pageStages(page, Number(bars)) }));
       continue;
