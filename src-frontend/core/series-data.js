@@ -29,11 +29,15 @@ function legendNames(cmd) {
   return { humanName, typeName };
 }
 
+// Most streamed points carry no naming at all.
+function carriesNaming(cmd) {
+  return Boolean(cmd.indicator || cmd.humanName || cmd.indicatorTypeName || cmd.indicatorType)
+    || (cmd.extra !== undefined && cmd.extra !== null);
+}
+
 // Data commands may carry the series' indicator naming; the legend then follows it.
 function applyLegendNaming(cmd, seriesId) {
-  // Most streamed points carry no naming at all.
-  if (!cmd.indicator && !cmd.humanName && !cmd.indicatorTypeName && !cmd.indicatorType
-    && (cmd.extra === undefined || cmd.extra === null)) return;
+  if (!carriesNaming(cmd)) return;
   const { humanName, typeName } = legendNames(cmd);
   if (!cmd.indicator && !humanName && !typeName) return;
   const chartId = chartIdHolding(seriesId);
@@ -107,20 +111,68 @@ function isRevisedLater(cmd, seriesId, chartId) {
   return false;
 }
 
+// The queued commands right behind `cmd` that stream points into the same series of the
+// same chart and carry no naming: what this command's run hands the toolkit with it.
+// Bounded, so that a run cannot stretch a pass far beyond its budget.
+const RUN_LIMIT = 1024;
+
+function runBehind(seriesId, chartId) {
+  const run = [];
+  for (let offset = 1; offset < RUN_LIMIT; offset++) {
+    const next = upcomingCommand(offset);
+    if (typeof next !== 'object' || next === null || next.action !== 'update_series_data'
+      || seriesIdOf(next) !== seriesId || commandChartId(next) !== chartId || carriesNaming(next)) break;
+    run.push(next);
+  }
+  return run;
+}
+
+// Commands whose points went to the toolkit with an earlier command's run, each with
+// what the toolkit said of its own point (undefined: taken). Each still answers for its
+// point when its own turn comes, so errors and warnings keep their order.
+const handedOver = new WeakMap();
+
+// The toolkit's verdict on one streamed point, as the command that sent it reports it.
+function settle(seriesId, error) {
+  if (error === undefined) return;
+  // A point older than the last one is a late duplicate from the stream, not an error.
+  if (String(error?.message).includes('oldest data')) return;
+  console.error(`Update failed for ${seriesId}:`, error?.message);
+  throw error;
+}
+
+// A stream's points come faster than the window paints, and the toolkit's update() brings
+// the series' views up to date after every point: a run of points for one series goes to
+// the toolkit in one call that takes each point as update() would, and brings the views up
+// to date once (toolkit-fixes/streamed-runs.mjs).
 export function update_series_data(chart, cmd, chartId) {
   const seriesId = seriesIdOf(cmd);
   const series = seriesMap[seriesId];
   if (!series) return;
+  if (handedOver.has(cmd)) {
+    const error = handedOver.get(cmd);
+    handedOver.delete(cmd);
+    settle(seriesId, error);
+    return;
+  }
   applyLegendNaming(cmd, seriesId);
   if (isRevisedLater(cmd, seriesId, chartId)) return;
-  try {
-    series.update(cmd.data);
-  } catch (error) {
-    // A point older than the last one is a late duplicate from the stream, not an error.
-    if (String(error?.message).includes('oldest data')) return;
-    console.error(`Update failed for ${seriesId}:`, error?.message);
-    throw error;
+  const run = runBehind(seriesId, chartId);
+  if (run.length === 0) {
+    try {
+      series.update(cmd.data);
+    } catch (error) {
+      settle(seriesId, error);
+    }
+    return;
   }
+  // As above, a point that the next one in the run revises is not handed over.
+  const commands = [cmd, ...run];
+  const sent = commands.filter((each, k) => !hasSameBarTime(each.data, commands[k + 1]?.data));
+  const errors = series.updateEach(sent.map((each) => each.data));
+  const verdicts = new Map(sent.map((each, k) => [each, errors[k]]));
+  run.forEach((next) => handedOver.set(next, verdicts.get(next)));
+  settle(seriesId, verdicts.get(cmd));
 }
 
 function volumePoint(bar) {

@@ -114,6 +114,11 @@ test('revisions of one bar arriving together reach the toolkit once, with the sa
       const series = window.seriesMap[id];
       const update = series.update.bind(series);
       series.update = (point) => { window.__updates.push([id, point.time, point.close ?? point.value]); return update(point); };
+      const updateEach = series.updateEach.bind(series);
+      series.updateEach = (list) => {
+        window.__updates.push(...list.map((point) => [id, point.time, point.close ?? point.value]));
+        return updateEach(list);
+      };
     }
   });
   await page.send(
@@ -125,13 +130,40 @@ test('revisions of one bar arriving together reach the toolkit once, with the sa
     bar(160, 11), bar(160, 12, 'candle', { chartId: 'chart-1' }),  // the next one names another chart
   );
   const updates = await page.run(() => window.__updates);
+  // The last point of a run goes with it even when a point after another series' revises it.
   assert.deepEqual(updates, [
-    ['candle', 100, 3], ['candle', 160, 6], ['candle', 50, 8], ['line', 1120, 1],
+    ['candle', 100, 3], ['candle', 160, 6], ['candle', 50, 8], ['candle', 160, 9], ['line', 1120, 1],
     ['candle', 160, 11], ['candle', 160, 12],
   ]);
   const data = await page.run(() => window.seriesMap.candle.data().map((point) => [point.time, point.close]));
   assert.deepEqual(data, [[100, 3], [160, 12]]);
   assert.deepEqual((await page.consoleLines('error')), []);
+});
+
+test('a run of streamed points: each refused point is reported in its turn, its neighbours are taken', async () => {
+  await page.send({ action: 'set_series_data', id: 'line', data: points(3) });
+  const earlier = (await page.invokes('page_log')).length;
+  const point = (time, value) => ({ action: 'update_series_data', id: 'line', data: { time, value } });
+  await page.send(
+    point(1180, 1), point(1240, 2),
+    point('not a time', 3),                       // refused with an error
+    point(1000, 4),                               // older than the last bar: ignored
+    point(1300, 5),
+    { action: 'no_such_action' },                 // ends the run, warned about after the error
+    point(1360, 6), point(1360, 7), { ...point(1420, 8), chartId: 'chart-9' },
+  );
+  const values = await page.run(() => window.seriesMap.line.data().map((each) => [each.time, each.value]));
+  assert.deepEqual(values, [[1000, 0], [1060, 1], [1120, 2], [1180, 1], [1240, 2], [1300, 5], [1360, 7]]);
+  const records = (await page.invokes('page_log')).slice(earlier).map((call) => [call.args.level, call.args.message]);
+  assert.equal(records.length, 3, JSON.stringify(records));
+  assert.equal(records[0][0], 'ERROR');
+  assert.match(records[0][1], /^update_series_data on chart-0: /);
+  assert.deepEqual(records.slice(1), [
+    ['WARN', 'no_such_action on chart-0: unknown command action'],
+    ['WARN', 'update_series_data on chart-9: dropped: no chart "chart-9"'],
+  ]);
+  const errors = await page.consoleLines('error');
+  assert.equal(errors.filter((line) => line.startsWith('Update failed for line:')).length, 1, errors.join('\n'));
 });
 
 test('any other refusal of a streamed point is logged and reported', async () => {

@@ -318,6 +318,72 @@ describe('streamed points', () => {
   });
 });
 
+describe('runs of streamed points in one call', () => {
+  const history = candles(times(2000));
+  const lastTime = history[history.length - 1].time;
+  // New bars and revisions of the last one, in runs of the given sizes; a run may hold a
+  // whitespace point, a point older than the last one and a point with no usable time,
+  // which are refused one by one.
+  const runs = (convert, sizes, { refused = false, whitespace = false } = {}) => {
+    const stream = ticks(history[history.length - 1], sizes.reduce((a, b) => a + b, 0), 3);
+    const steps = [];
+    let at = 0;
+    sizes.forEach((size, r) => {
+      const points = convert(stream.slice(at, at + size));
+      if (whitespace && size > 4) points.splice(2, 0, { time: points[1].time + 1 });
+      if (refused && size > 4) points.splice(3, 0, convert([candle(lastTime - 5 * MINUTE, r)])[0], { time: 'not a time', value: 1 });
+      steps.push(r % 2 ? ['atOnce', ['updateEach', 's', points]] : ['updateEach', 's', points], ['frame'], ['checkpoint']);
+      at += size;
+    });
+    return steps;
+  };
+  const scenario = (chartOptions, kind, convert, steps) => [
+    ['chart', { ...CHART, ...chartOptions }],
+    ['series', 's', kind],
+    ['setData', 's', convert(history)],
+    ['frame'], ['checkpoint'],
+    ...steps,
+  ];
+  const SIZES = [1, 7, 60, 500, 2, 33];
+
+  const CASES = {
+    ...Object.fromEntries(Object.entries(KINDS).map(([kind, convert]) => [
+      `${kind}: runs of 1 to 500 points`, scenario({}, kind, convert, runs(convert, SIZES, { refused: true }))])),
+    'whitespace points within runs': scenario({}, 'CandlestickSeries', (p) => p,
+      runs((p) => p, SIZES, { whitespace: true })),
+    'scrolled back, away from the last bar': scenario({}, 'CandlestickSeries', (p) => p,
+      [['logicalRange', 1000, 1100], ['frame'], ...runs((p) => p, SIZES)]),
+    'scrolled into the future beyond the last bar': scenario({}, 'CandlestickSeries', (p) => p,
+      [['logicalRange', 2010, 2100], ['frame'], ...runs((p) => p, [5, 40, 300])]),
+    'not following new bars, left edge fixed': scenario(
+      { timeScale: { timeVisible: true, shiftVisibleRangeOnNewBar: false, fixLeftEdge: true } },
+      'CandlestickSeries', (p) => p, runs((p) => p, SIZES)),
+  };
+  for (const [name, steps] of Object.entries(CASES)) {
+    test(name, () => assertSameAsPublished(name, steps));
+  }
+
+  test('several series sharing times, in two panes', () => {
+    const other = history.map(asValue);
+    const next = (k) => candle(lastTime + k * MINUTE, k);
+    return assertSameAsPublished('shared times', [
+      ['chart', CHART],
+      ['series', 'a', 'CandlestickSeries'],
+      ['series', 'b', 'LineSeries', { color: '#ffaa00' }, 1],
+      ['setData', 'a', history],
+      ['setData', 'b', other.slice(0, 1500)],
+      ['frame'], ['checkpoint'],
+      // b catches up over times a already has, and one between two of a's bars.
+      ['updateEach', 'b', [...other.slice(1500, 1800), { time: other[1799].time + 30, value: 104 }, ...other.slice(1800)]],
+      ['frame'], ['checkpoint'],
+      ['updateEach', 'a', Array.from({ length: 40 }, (_, k) => next(k + 1))],
+      ['atOnce', ['updateEach', 'b', Array.from({ length: 20 }, (_, k) => asValue(next(2 * k + 1)))]],
+      ['updateEach', 'b', Array.from({ length: 30 }, (_, k) => asValue(next(41 + k)))],
+      ['frame'], ['checkpoint'],
+    ]);
+  });
+});
+
 describe('tick marks while bars are added', () => {
   // Minute bars up to 2023-12-31 21:59, then new bars in steps from 23:55 on, across an
   // hour, a day and a year.

@@ -54,6 +54,26 @@
       update: (id, point, historical = false) => series.get(id).update(point, historical),
       // Many updates in one go, as a stream delivers them between two paints.
       updates: (id, points) => { for (const point of points) series.get(id).update(point); },
+      // The same through our build's updateEach (toolkit-fixes/streamed-runs.mjs), and
+      // through update() one by one where the build has none: each refused point's
+      // error, with its index, is recorded either way.
+      updateEach: (id, points) => {
+        const item = series.get(id);
+        let refused;
+        if (typeof item.updateEach === 'function') {
+          refused = item.updateEach(points);
+        } else {
+          refused = [];
+          points.forEach((point, k) => {
+            try {
+              item.update(point);
+            } catch (error) {
+              refused[k] = error;
+            }
+          });
+        }
+        refused.forEach((error, k) => errors.push({ updateEach: [k, describe(error)] }));
+      },
       seriesOptions: (id, options) => series.get(id).applyOptions(options),
       fitContent: () => chart.timeScale().fitContent(),
       logicalRange: (from, to) => chart.timeScale().setVisibleLogicalRange({ from, to }),
