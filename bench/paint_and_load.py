@@ -21,6 +21,10 @@ comparison; every ratio is taken within a round, then its best and median are re
 
 The plain pages run in MiniBrowser under WebKitWebDriver (bench/plain_page.mjs).
 
+--append-stages breaks case d down the same way: Lumora end to end with the host's and the
+web process' CPU time, beside the page's stages in Lumora's own page fed the host's
+batches (bench/plain_page.mjs appendstages).
+
 --stages breaks case c down instead, from the first byte to the first paint: Lumora end to
 end (with the time the pipe took the line, and the host's CPU time meanwhile), beside
 each stage of the page's side measured in Lumora's own page in MiniBrowser, fed the line
@@ -30,6 +34,8 @@ the page's stages is the host's reading, batching and handing over.
     python3 bench/paint_and_load.py            # three rounds, into bench/results/paint_and_load.txt
     python3 bench/paint_and_load.py --rounds 5 --out -
     python3 bench/paint_and_load.py --stages --out -
+    python3 bench/paint_and_load.py --cases b,d
+    python3 bench/paint_and_load.py --append-stages   # case d's stages, paint_and_load_append_stages.txt
 """
 
 import argparse
@@ -50,6 +56,7 @@ import lumora  # noqa: E402
 PLAIN_PAGE = os.path.join(ROOT, "bench", "plain_page.mjs")
 DEFAULT_OUT = os.path.join(ROOT, "bench", "results", "paint_and_load.txt")
 STAGES_OUT = os.path.join(ROOT, "bench", "results", "paint_and_load_stages.txt")
+APPEND_STAGES_OUT = os.path.join(ROOT, "bench", "results", "paint_and_load_append_stages.txt")
 START = 1_600_000_000
 
 FRAME_BARS = (10_000, 100_000, 1_000_000)
@@ -203,6 +210,55 @@ def stages(binary, display, timeout, rounds):
     return "\n".join(lines)
 
 
+# Case d's page stages, as bench/plain_page.mjs names them.
+APPEND_STAGES = (
+    ("handOver", "handing a batch over: the bridge and the queue's intake"),
+    ("split", "cutting batches into lines"),
+    ("parse", "JSON.parse, line by line"),
+    ("queue", "queue bookkeeping in passes"),
+    ("handler", "the handler, beyond the toolkit"),
+    ("update", "the toolkit taking the points"),
+    ("paint", "paints (toolkit) between passes"),
+    ("idle", "outside script: waiting for frames, rendering, collection"),
+)
+
+
+def append_stages(binary, display, timeout, rounds):
+    """The --append-stages report: case d end to end, beside its page stages; medians over
+    interleaved rounds."""
+    work = append_lines()
+    setup = SERIES_SETUP + load_line(candles(APPEND_HISTORY))
+    got = []
+    for k in range(rounds):
+        print("append stages round %d of %d ..." % (k + 1, rounds), file=sys.stderr, flush=True)
+        lumora_run = timed_run(binary, display, setup, work, timeout)
+        (page,) = plain_page(["appendstages:ours:%d:%d" % (APPEND_HISTORY, APPENDS)], display, timeout)
+        got.append((lumora_run, page, os.getloadavg()[0]))
+        print("  " + compact({"lumora": lumora_run, "page": page}), file=sys.stderr, flush=True)
+
+    def median(values):
+        return statistics.median(values)
+
+    def per_update(ms):
+        return ms * 1000 / APPENDS
+
+    lines = ["Case d, %s update_series_data lines, each a new bar, into a series of %s bars; median of %d rounds"
+             % (format(APPENDS, ","), format(APPEND_HISTORY, ","), rounds), "",
+             "  %-62s %8s %10s" % ("", "ms", "us/update")]
+
+    def row(label, ms):
+        lines.append("  %-62s %8.0f %10.1f" % (label, ms, per_update(ms)))
+
+    row("Lumora end to end", median([r["total"] * 1000 for r, _, _ in got]))
+    row("  host CPU meanwhile (all its threads)", median([r["host_cpu"] * 1000 for r, _, _ in got]))
+    row("  web process CPU meanwhile", median([r["web_cpu"] * 1000 for r, _, _ in got]))
+    row("page, in Lumora's page in MiniBrowser, fed the host's batches:", median([p["total"] for _, p, _ in got]))
+    for key, label in APPEND_STAGES:
+        row("  " + label, median([p[key] for _, p, _ in got]))
+    lines += ["", "Machine load (1-minute average) after each round: " + ", ".join("%.2f" % load for _, _, load in got)]
+    return "\n".join(lines)
+
+
 def append_lines():
     first = START + 60 * APPEND_HISTORY
     lines = [update_line(first + 60 * k, k) for k in range(APPENDS)]
@@ -317,6 +373,7 @@ def main(argv=None):
     p.add_argument("--cases", default="abcd", type=lambda text: set(text.replace(",", "")),
                    help="which of the cases a, b, c and d to run, e.g. b,d (default: all four)")
     p.add_argument("--stages", action="store_true", help="case c's stages instead of the four cases")
+    p.add_argument("--append-stages", action="store_true", help="case d's stages instead of the four cases")
     args = p.parse_args(argv)
     for needed in (args.lumora, FRAME_COUNTER):
         if not os.access(needed, os.X_OK):
@@ -325,6 +382,10 @@ def main(argv=None):
         with lumora.display_if_needed() as display:
             body = stages(args.lumora, display, args.timeout, args.rounds)
         return write_report("Lumora full-load stages", body, args.out or STAGES_OUT)
+    if args.append_stages:
+        with lumora.display_if_needed() as display:
+            body = append_stages(args.lumora, display, args.timeout, args.rounds)
+        return write_report("Lumora append stages", body, args.out or APPEND_STAGES_OUT)
     unknown = args.cases - set("abcd")
     if unknown:
         raise SystemExit("unknown cases: %s" % ", ".join(sorted(unknown)))
