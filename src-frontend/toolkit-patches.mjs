@@ -23,6 +23,7 @@ import { BASE_INDEX_WITHOUT_SCAN } from './toolkit-fixes/base-index-without-scan
 import { OFF_CANVAS_LABELS_NOT_DRAWN } from './toolkit-fixes/off-canvas-labels-not-drawn.mjs';
 import { POINT_TIME_WITHOUT_SCAN } from './toolkit-fixes/point-time-without-scan.mjs';
 import { STREAMED_RUNS } from './toolkit-fixes/streamed-runs.mjs';
+import { POINT_INDICES_KEPT_WHEN_UNCHANGED } from './toolkit-fixes/point-indices-kept-when-unchanged.mjs';
 
 export const TOOLKIT_SOURCE = 'lightweight-charts/dist/lightweight-charts.standalone.development.js';
 
@@ -45,6 +46,7 @@ export const TOOLKIT_PATCHES = [
   OFF_CANVAS_LABELS_NOT_DRAWN,
   POINT_TIME_WITHOUT_SCAN,
   STREAMED_RUNS,
+  POINT_INDICES_KEPT_WHEN_UNCHANGED,
 ];
 
 function occurrences(text, part) {
