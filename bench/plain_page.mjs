@@ -207,7 +207,8 @@ async function appendStages(page, bars, count) {
       return () => { owner[name] = original; };
     };
     const restore = [timed(String.prototype, 'split', 'split'), timed(JSON, 'parse', 'parse'),
-      timed(window.seriesMap.bench, 'update', 'update'), timed(window.CommandQueue, 'process', 'pass'),
+      timed(window.seriesMap.bench, 'update', 'update'), timed(window.seriesMap.bench, 'updateEach', 'update'),
+      timed(window.CommandQueue, 'process', 'pass'),
       timed(window.CommandQueue, 'processCommandSync', 'command')];
     const request = window.requestAnimationFrame.bind(window);
     window.requestAnimationFrame = (callback) => request((time) => {
