@@ -7,7 +7,7 @@ import { upcomingCommand } from './queued-commands.js';
 import { asText } from './as-text.js';
 import { commandWarning } from './page-log.js';
 import { relayToSegmentedLine } from '../annotations/segmented-commands.js';
-import { refreshAllOverlays } from '../annotations/overlays.js';
+import { refreshAllOverlays, refreshChartOverlays } from '../annotations/overlays.js';
 
 // Loads this small are usually corrections, so the user's view is left alone.
 const FIT_AFTER_POINTS = 5;
@@ -163,7 +163,9 @@ export function update_series_data(chart, cmd, chartId) {
       series.update(cmd.data);
     } catch (error) {
       settle(seriesId, error);
+      return;
     }
+    refreshChartOverlays(chartIdHolding(seriesId));
     return;
   }
   // As above, a point that the next one in the run revises is not handed over.
@@ -172,6 +174,8 @@ export function update_series_data(chart, cmd, chartId) {
   const errors = series.updateEach(sent.map((each) => each.data));
   const verdicts = new Map(sent.map((each, k) => [each, errors[k]]));
   run.forEach((next) => handedOver.set(next, verdicts.get(next)));
+  // Drawings are placed again after the run, as after a single point taken.
+  if (sent.some((each, k) => errors[k] === undefined)) refreshChartOverlays(chartIdHolding(seriesId));
   settle(seriesId, verdicts.get(cmd));
 }
 
