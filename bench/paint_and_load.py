@@ -29,6 +29,7 @@ the page's stages is the host's reading, batching and handing over.
 
     python3 bench/paint_and_load.py            # three rounds, into bench/results/paint_and_load.txt
     python3 bench/paint_and_load.py --rounds 5 --out -
+    python3 bench/paint_and_load.py --cases c --out -
     python3 bench/paint_and_load.py --stages --out -
 """
 
@@ -209,39 +210,40 @@ def append_lines():
     return [b"".join(lines[i:i + APPEND_CHUNK]) for i in range(0, APPENDS, APPEND_CHUNK)]
 
 
-def one_round(binary, display, timeout, prepared):
-    """Every case and its reference once: a dict of figures."""
+def one_round(binary, display, timeout, prepared, cases):
+    """Each chosen case and its reference once: a dict of figures."""
     got = {"load": os.getloadavg()[0]}
-    frame_jobs = (["frame:ours:%d" % n for n in FRAME_BARS] + ["frame:plain:%d" % n for n in FRAME_BARS_PUBLISHED])
-    for result in plain_page(frame_jobs, display, timeout):
-        got["a_%s_%d" % (result["build"], result["bars"])] = result["ms"]
+    if "a" in cases:
+        frame_jobs = (["frame:ours:%d" % n for n in FRAME_BARS] + ["frame:plain:%d" % n for n in FRAME_BARS_PUBLISHED])
+        for result in plain_page(frame_jobs, display, timeout):
+            got["a_%s_%d" % (result["build"], result["bars"])] = result["ms"]
 
-    got["b_stream_fps"] = paint_rate(binary, display, prepared["stream"], timeout)
-    got["b_trivial_fps"] = paint_rate(binary, display, prepared["trivial"], timeout)
+    if "b" in cases:
+        got["b_stream_fps"] = paint_rate(binary, display, prepared["stream"], timeout)
+        got["b_trivial_fps"] = paint_rate(binary, display, prepared["trivial"], timeout)
 
-    got["c_lumora_s"], got["c_web_kb"] = end_to_end(binary, display, SERIES_SETUP, [prepared["load"]], timeout)
-    (reference,) = plain_page(["load:plain:%d" % LOAD_BARS], display, timeout)
-    got["c_plain_s"] = reference["ms"] / 1000
+    if "c" in cases:
+        got["c_lumora_s"], got["c_web_kb"] = end_to_end(binary, display, SERIES_SETUP, [prepared["load"]], timeout)
+        (reference,) = plain_page(["load:plain:%d" % LOAD_BARS], display, timeout)
+        got["c_plain_s"] = reference["ms"] / 1000
 
-    seconds, _ = end_to_end(binary, display, SERIES_SETUP + load_line(candles(APPEND_HISTORY)), prepared["appends"],
-                            timeout)
-    got["d_lumora_rate"] = APPENDS / seconds
-    (reference,) = plain_page(["appends:ours:%d:%d" % (APPEND_HISTORY, APPENDS)], display, timeout)
-    got["d_plain_rate"] = APPENDS / (reference["ms"] / 1000)
+    if "d" in cases:
+        seconds, _ = end_to_end(binary, display, SERIES_SETUP + load_line(candles(APPEND_HISTORY)),
+                                prepared["appends"], timeout)
+        got["d_lumora_rate"] = APPENDS / seconds
+        (reference,) = plain_page(["appends:ours:%d:%d" % (APPEND_HISTORY, APPENDS)], display, timeout)
+        got["d_plain_rate"] = APPENDS / (reference["ms"] / 1000)
     return got
 
 
 def ratios(rounds):
     """Per round: each goal's figure."""
-    out = []
-    for r in rounds:
-        out.append({
-            "a": r["a_ours_1000000"] / r["a_ours_10000"],
-            "b": (r["b_stream_fps"] / r["b_trivial_fps"]) if r["b_stream_fps"] and r["b_trivial_fps"] else None,
-            "c": r["c_lumora_s"] / r["c_plain_s"],
-            "d": r["d_lumora_rate"] / r["d_plain_rate"],
-        })
-    return out
+    def ratio(r, key, reference):
+        return r[key] / r[reference] if r.get(key) and r.get(reference) else None
+
+    return [{"a": ratio(r, "a_ours_1000000", "a_ours_10000"), "b": ratio(r, "b_stream_fps", "b_trivial_fps"),
+             "c": ratio(r, "c_lumora_s", "c_plain_s"), "d": ratio(r, "d_lumora_rate", "d_plain_rate")}
+            for r in rounds]
 
 
 def best_median(values, higher_is_better):
@@ -286,12 +288,14 @@ def report(rounds):
     verdict("a", "a 1,000,000-bar frame / 10,000-bar frame", GOALS["a"], False)
     verdict("b", "b paint rate streaming / paint rate of a trivial change", GOALS["b"], True)
     verdict("c", "c Lumora's load / the toolkit's own setData + paint", GOALS["c"], False)
-    memory = max(r["c_web_mb"] for r in rounds if r.get("c_web_mb") is not None)
-    lines.append("  %-6s c web process peak memory: %.0f MB at most (goal <= %d MB)" % (
-        "met" if memory <= GOALS["c_memory_mb"] else "MISSED", memory, GOALS["c_memory_mb"]))
-    rate_best, rate_median = best_median([r["d_lumora_rate"] for r in rounds], True)
-    lines.append("  %-6s d Lumora's appends: best %.0f/s, median %.0f/s (goal >= %d/s)" % (
-        "met" if rate_median >= GOALS["d_rate"] else "MISSED", rate_best, rate_median, GOALS["d_rate"]))
+    memory = [r["c_web_mb"] for r in rounds if r.get("c_web_mb") is not None]
+    if memory:
+        lines.append("  %-6s c web process peak memory: %.0f MB at most (goal <= %d MB)" % (
+            "met" if max(memory) <= GOALS["c_memory_mb"] else "MISSED", max(memory), GOALS["c_memory_mb"]))
+    rate_best, rate_median = best_median([r.get("d_lumora_rate") for r in rounds], True)
+    if rate_median is not None:
+        lines.append("  %-6s d Lumora's appends: best %.0f/s, median %.0f/s (goal >= %d/s)" % (
+            "met" if rate_median >= GOALS["d_rate"] else "MISSED", rate_best, rate_median, GOALS["d_rate"]))
     verdict("d", "d Lumora's appends / the toolkit's own update() loop", GOALS["d"], True)
     lines += ["", "Machine load (1-minute average) at the start of each round: "
               + ", ".join("%.2f" % r["load"] for r in rounds)]
@@ -306,7 +310,10 @@ def main(argv=None):
     p.add_argument("--out", default=None, help="where to write the report ('-' for nowhere; default "
                    "bench/results/paint_and_load.txt, or paint_and_load_stages.txt with --stages)")
     p.add_argument("--stages", action="store_true", help="case c's stages instead of the four cases")
+    p.add_argument("--cases", default="abcd", help="which cases to measure, e.g. 'c' (default: all four)")
     args = p.parse_args(argv)
+    if not args.cases or set(args.cases) - set("abcd"):
+        raise SystemExit("--cases takes letters among a, b, c and d")
     for needed in (args.lumora, FRAME_COUNTER):
         if not os.access(needed, os.X_OK):
             raise SystemExit("%s is missing; build first" % needed)
@@ -324,7 +331,7 @@ def main(argv=None):
     with lumora.display_if_needed() as display:
         for k in range(args.rounds):
             print("round %d of %d ..." % (k + 1, args.rounds), file=sys.stderr, flush=True)
-            got = one_round(args.lumora, display, args.timeout, prepared)
+            got = one_round(args.lumora, display, args.timeout, prepared, args.cases)
             got["c_web_mb"] = got.pop("c_web_kb") / 1024 if got.get("c_web_kb") else None
             print("  " + compact(got), file=sys.stderr, flush=True)
             rounds.append(got)
