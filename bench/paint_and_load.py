@@ -33,8 +33,8 @@ the page's stages is the host's reading, batching and handing over.
 
     python3 bench/paint_and_load.py            # three rounds, into bench/results/paint_and_load.txt
     python3 bench/paint_and_load.py --rounds 5 --out -
+    python3 bench/paint_and_load.py --cases c --out -
     python3 bench/paint_and_load.py --stages --out -
-    python3 bench/paint_and_load.py --cases b,d
     python3 bench/paint_and_load.py --append-stages   # case d's stages, paint_and_load_append_stages.txt
 """
 
@@ -266,7 +266,7 @@ def append_lines():
 
 
 def one_round(binary, display, timeout, prepared, cases):
-    """Each of `cases` and its reference once: a dict of figures."""
+    """Each chosen case and its reference once: a dict of figures."""
     got = {"load": os.getloadavg()[0]}
     if "a" in cases:
         frame_jobs = (["frame:ours:%d" % n for n in FRAME_BARS] + ["frame:plain:%d" % n for n in FRAME_BARS_PUBLISHED])
@@ -293,18 +293,12 @@ def one_round(binary, display, timeout, prepared, cases):
 
 def ratios(rounds):
     """Per round: each goal's figure."""
-    out = []
-    for r in rounds:
-        def ratio(top, bottom):
-            return r[top] / r[bottom] if r.get(top) and r.get(bottom) else None
+    def ratio(r, key, reference):
+        return r[key] / r[reference] if r.get(key) and r.get(reference) else None
 
-        out.append({
-            "a": ratio("a_ours_1000000", "a_ours_10000"),
-            "b": ratio("b_stream_fps", "b_trivial_fps"),
-            "c": ratio("c_lumora_s", "c_plain_s"),
-            "d": ratio("d_lumora_rate", "d_plain_rate"),
-        })
-    return out
+    return [{"a": ratio(r, "a_ours_1000000", "a_ours_10000"), "b": ratio(r, "b_stream_fps", "b_trivial_fps"),
+             "c": ratio(r, "c_lumora_s", "c_plain_s"), "d": ratio(r, "d_lumora_rate", "d_plain_rate")}
+            for r in rounds]
 
 
 def best_median(values, higher_is_better):
@@ -349,10 +343,10 @@ def report(rounds):
     verdict("a", "a 1,000,000-bar frame / 10,000-bar frame", GOALS["a"], False)
     verdict("b", "b paint rate streaming / paint rate of a trivial change", GOALS["b"], True)
     verdict("c", "c Lumora's load / the toolkit's own setData + paint", GOALS["c"], False)
-    memories = [r["c_web_mb"] for r in rounds if r.get("c_web_mb") is not None]
-    if memories:
+    memory = [r["c_web_mb"] for r in rounds if r.get("c_web_mb") is not None]
+    if memory:
         lines.append("  %-6s c web process peak memory: %.0f MB at most (goal <= %d MB)" % (
-            "met" if max(memories) <= GOALS["c_memory_mb"] else "MISSED", max(memories), GOALS["c_memory_mb"]))
+            "met" if max(memory) <= GOALS["c_memory_mb"] else "MISSED", max(memory), GOALS["c_memory_mb"]))
     rate_best, rate_median = best_median([r.get("d_lumora_rate") for r in rounds], True)
     if rate_median is not None:
         lines.append("  %-6s d Lumora's appends: best %.0f/s, median %.0f/s (goal >= %d/s)" % (
@@ -370,11 +364,12 @@ def main(argv=None):
     p.add_argument("--timeout", type=int, default=900, help="seconds allowed for one measurement")
     p.add_argument("--out", default=None, help="where to write the report ('-' for nowhere; default "
                    "bench/results/paint_and_load.txt, or paint_and_load_stages.txt with --stages)")
-    p.add_argument("--cases", default="abcd", type=lambda text: set(text.replace(",", "")),
-                   help="which of the cases a, b, c and d to run, e.g. b,d (default: all four)")
     p.add_argument("--stages", action="store_true", help="case c's stages instead of the four cases")
     p.add_argument("--append-stages", action="store_true", help="case d's stages instead of the four cases")
+    p.add_argument("--cases", default="abcd", help="which cases to measure, e.g. 'c' (default: all four)")
     args = p.parse_args(argv)
+    if not args.cases or set(args.cases) - set("abcd"):
+        raise SystemExit("--cases takes letters among a, b, c and d")
     for needed in (args.lumora, FRAME_COUNTER):
         if not os.access(needed, os.X_OK):
             raise SystemExit("%s is missing; build first" % needed)
@@ -386,9 +381,6 @@ def main(argv=None):
         with lumora.display_if_needed() as display:
             body = append_stages(args.lumora, display, args.timeout, args.rounds)
         return write_report("Lumora append stages", body, args.out or APPEND_STAGES_OUT)
-    unknown = args.cases - set("abcd")
-    if unknown:
-        raise SystemExit("unknown cases: %s" % ", ".join(sorted(unknown)))
     prepared = {
         "stream": stream_slices(FPS_SECONDS + 1.0, STREAM_RATE, revise_only=False),
         "trivial": stream_slices(FPS_SECONDS + 1.0, TRIVIAL_RATE, revise_only=True),

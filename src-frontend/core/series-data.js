@@ -45,20 +45,29 @@ function applyLegendNaming(cmd, seriesId) {
   addLegendItem(chartId, seriesId, cmd.name || seriesId, undefined, undefined, cmd.indicator, humanName, typeName);
 }
 
+// Candles and bars are drawn from open, high, low and close, and the toolkit never takes
+// a point with an open for whitespace: nothing reads their `value`.
+const OHLC_SERIES_TYPES = new Set(['Candlestick', 'Bar']);
+
 // `close` stands in for a missing `value`; a point without a numeric value is dropped
 // rather than handed to the toolkit, so a line joins across the gap. The points were
 // parsed from this one command and nothing else holds them, so `value` is filled in
-// place: copying a million points costs as much as parsing them.
-export function toSeriesPoints(data) {
-  const points = [];
-  for (const point of data) {
-    if (typeof point !== 'object' || point === null) continue;
-    const value = point.value !== undefined ? point.value : point.close;
-    if (typeof value !== 'number' || !Number.isFinite(value)) continue;
-    point.value = value;
-    points.push(point);
+// place (where something reads it: adding a property to a million points costs time),
+// and the list is copied only once a point is dropped.
+export function toSeriesPoints(data, isOhlc) {
+  let points = null;
+  for (let index = 0; index < data.length; index++) {
+    const point = data[index];
+    let usable = typeof point === 'object' && point !== null;
+    if (usable) {
+      const value = point.value !== undefined ? point.value : point.close;
+      usable = typeof value === 'number' && Number.isFinite(value);
+      if (usable && !(isOhlc && point.open !== undefined)) point.value = value;
+    }
+    if (!usable && points === null) points = data.slice(0, index);
+    else if (usable && points !== null) points.push(point);
   }
-  return points;
+  return points ?? data;
 }
 
 export function set_series_data(chart, cmd) {
@@ -75,7 +84,7 @@ export function set_series_data(chart, cmd) {
   // A text or an object is not a list of points; iterating it would clear the series.
   if (!Array.isArray(data)) throw new TypeError(`set_series_data: data of ${seriesId} is not a list`);
   relayToSegmentedLine(series, data);
-  series.setData(toSeriesPoints(data));
+  series.setData(toSeriesPoints(data, OHLC_SERIES_TYPES.has(series.seriesType())));
   if (String(series.options().priceScaleId).startsWith('pane_')) ensurePaneLayout(chart);
   if (data.length > FIT_AFTER_POINTS) chart.timeScale().fitContent();
   refreshAllOverlays();

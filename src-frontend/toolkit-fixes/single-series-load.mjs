@@ -12,7 +12,12 @@
 //   or after the last time is found without it;
 // - tick weights are worked out from whole seconds within a UTC day, with Date objects
 //   only where two points lie on different days, and with the same arithmetic;
-// - the rows are not copied when none is whitespace.
+// - the rows are not copied when none is whitespace;
+// - each time point serves as its own tick mark (index, weight, time and original time,
+//   read through getters), where the toolkit made one more object per point: 1,000,000
+//   of them took 0.3 s and some 50 MB. A point's index and weight change only from the
+//   first changed index on, and the marks from there are dropped and made anew before
+//   the next paint, as the toolkit does with its own.
 // Everything else (the response, which time points count as changed, and the state the
 // next call sees) is the toolkit's own. A load with duplicate or unordered times, a time
 // the toolkit cannot convert, custom series, or a chart with other series' data takes
@@ -93,7 +98,26 @@ export const SINGLE_SERIES_LOAD = {
         get _internal_timePoint() {
             return this.time;
         }
+        // As a tick mark.
+        get index() {
+            return this._internal_index;
+        }
+        get weight() {
+            return this.timeWeight;
+        }
     }`],
+    [`                marksForWeight.push({
+                    index: index,
+                    time: point.time,
+                    weight: point.timeWeight,
+                    originalTime: point.originalTime,
+                });`,
+    `                marksForWeight.push(point instanceof DirectTimePoint ? point : {
+                    index: index,
+                    time: point.time,
+                    weight: point.timeWeight,
+                    originalTime: point.originalTime,
+                });`],
     [`        _internal_destroy() {
             this._private__pointDataByTimePoint.clear();`,
     `        // Time key to time point data; null until first needed after a direct load, and
