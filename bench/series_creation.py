@@ -4,8 +4,9 @@
 Creates line series (three points each) spread over the four charts in chunks of 250,
 waiting for the page's echo after each chunk, and reports the time per series of each
 chunk. Creation is linear when the last chunk's time per series stays close to the
-first's. The largest count is also cleared with clear_all_series on every chart, and
-created once more in one go (every chunk written, one echo waited for), as a
+first's. The largest count is also cleared with clear_all_series on every chart (timed
+from the moment the charts have painted the series, so that the paint the creation left
+behind is not counted as the clear's), and created once more in one go (every chunk written, one echo waited for), as a
 controller that sets up all its series at once does.
 
     python3 bench/series_creation.py                 # N = 500, 2000 and 10000
@@ -65,6 +66,9 @@ def run(count, display, in_one_go=False):
                 app.send_raw(text)
                 app.wait_idle(timeout=600)
                 chunks.append(time.monotonic() - start)
+            # The page answers an echo in its next command pass, after the paint that the
+            # pass before it asked for.
+            app.wait_idle(timeout=600)
             start = time.monotonic()
             for chart in range(4):
                 app.chart(chart).clear_all_series()
@@ -116,7 +120,8 @@ def report(results, one_go, out, start_load):
                              f"N={count} in one go: created in {min(totals):.2f} s, target under "
                              f"{TARGET_10K_SECONDS:.0f} s"))
     lines += ["", f"Chunks of {CHUNK} line series of three points, spread over the four charts of a 2x2 layout;",
-              "each chunk's time runs from its first byte written to the page's echo after it.",
+              "each chunk's time runs from its first byte written to the page's echo after it;",
+              "the clear runs from its first byte, once the charts have painted, to the page's echo after it.",
               "The fastest run per count is shown.", "", "Targets:"]
     lines += [f"  {verdict:<6} {text}" for verdict, text in verdicts]
     text = "\n".join(lines) + "\n"

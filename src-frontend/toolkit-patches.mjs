@@ -22,6 +22,7 @@ import { PANE_OF_SERIES_WITHOUT_SEARCH } from './toolkit-fixes/pane-of-series-wi
 import { BASE_INDEX_WITHOUT_SCAN } from './toolkit-fixes/base-index-without-scan.mjs';
 import { OFF_CANVAS_LABELS_NOT_DRAWN } from './toolkit-fixes/off-canvas-labels-not-drawn.mjs';
 import { POINT_TIME_WITHOUT_SCAN } from './toolkit-fixes/point-time-without-scan.mjs';
+import { POINT_INDICES_KEPT_WHEN_UNCHANGED } from './toolkit-fixes/point-indices-kept-when-unchanged.mjs';
 
 export const TOOLKIT_SOURCE = 'lightweight-charts/dist/lightweight-charts.standalone.development.js';
 
@@ -43,6 +44,7 @@ export const TOOLKIT_PATCHES = [
   BASE_INDEX_WITHOUT_SCAN,
   OFF_CANVAS_LABELS_NOT_DRAWN,
   POINT_TIME_WITHOUT_SCAN,
+  POINT_INDICES_KEPT_WHEN_UNCHANGED,
 ];
 
 function occurrences(text, part) {

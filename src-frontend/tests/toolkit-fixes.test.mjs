@@ -412,7 +412,14 @@ describe('series added and removed', () => {
       ...Array.from({ length: 60 }, (_, k) => ['removeSeries', `s${k}`]),
       ['update', 's80', { time: shared[2], value: 130 }],
       ['frame'], ['checkpoint'],
+      // Points before the shared ones move every index; then the last series alone is
+      // loaded again over the same times, with points of its own.
+      ['series', 'early', 'LineSeries'],
+      ['setData', 'early', times(6, shared[0] - 4 * MINUTE).map((time, t) => ({ time, value: 90 + t }))],
+      ['frame'], ['checkpoint'],
       ...Array.from({ length: 40 }, (_, k) => ['removeSeries', `s${60 + k}`]),
+      ['setData', 'early', times(6, shared[0] - 4 * MINUTE).map((time, t) => ({ time, value: 95 - t }))],
+      ['update', 'early', { time: shared[2] + 2 * MINUTE, value: 99 }],
       ['frame'], ['checkpoint'],
     ]);
   });
