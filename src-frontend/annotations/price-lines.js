@@ -36,8 +36,12 @@ function lineIdOf(cmd) {
   return cmd.line_id;
 }
 
+// The toolkit's line styles: solid, dotted, dashed, large dashed, sparse dotted.
+const LINE_STYLES = [0, 1, 2, 3, 4];
+
 // The toolkit's production build no longer checks the price, and a line without one
-// would be drawn at 0.
+// would be drawn at 0. A style it has no dash pattern for throws at every paint of the
+// chart, so one such line would stop the whole chart drawing until it is removed.
 function checkOptions(cmd, { priceRequired }) {
   const { options } = cmd;
   if (typeof options !== 'object' || options === null || Array.isArray(options)) {
@@ -45,6 +49,9 @@ function checkOptions(cmd, { priceRequired }) {
   }
   if ((priceRequired || 'price' in options) && (typeof options.price !== 'number' || !Number.isFinite(options.price))) {
     throw new Error(`${cmd.action}: options.price must be a number`);
+  }
+  if ('lineStyle' in options && !LINE_STYLES.includes(options.lineStyle)) {
+    throw new Error(`${cmd.action}: options.lineStyle must be one of ${LINE_STYLES.join(', ')}`);
   }
 }
 

@@ -66,7 +66,7 @@ test('lines of missing series: nothing is made, and a removed series leaves only
   assert.deepEqual(await page.consoleLines('error'), []);
 });
 
-test('a command without a line id, options or a numeric price is refused by name', async () => {
+test('a command without a line id, options, a numeric price or a known style is refused by name', async () => {
   await page.send({ action: 'create_price_line', id: 's1', line_id: 'kept', options: { price: 101, color: '#f00' } });
   const refusals = [
     [{ action: 'create_price_line', id: 's1', options: { price: 1 } }, 'create_price_line: line_id is required'],
@@ -74,6 +74,8 @@ test('a command without a line id, options or a numeric price is refused by name
     [{ action: 'create_price_line', id: 's1', line_id: 'kept', options: { color: '#0f0' } }, 'create_price_line: options.price must be a number'],
     [{ action: 'update_price_line', line_id: 'kept', options: { price: '102' } }, 'update_price_line: options.price must be a number'],
     [{ action: 'update_price_line', line_id: 'kept', options: 5 }, 'update_price_line: options must be an object'],
+    [{ action: 'create_price_line', id: 's1', line_id: 'kept', options: { price: 1, lineStyle: 5 } }, 'create_price_line: options.lineStyle must be one of 0, 1, 2, 3, 4'],
+    [{ action: 'update_price_line', line_id: 'kept', options: { lineStyle: 2.5 } }, 'update_price_line: options.lineStyle must be one of'],
     [{ action: 'remove_price_line' }, 'remove_price_line: line_id is required'],
   ];
   for (const [command, reason] of refusals) {
@@ -84,4 +86,7 @@ test('a command without a line id, options or a numeric price is refused by name
     assert.ok(errors[0].includes(reason), `${errors[0]}\nshould name: ${reason}`);
   }
   assert.deepEqual(await linesOf('s1'), [[101, '#f00', 1, 2, '']]);
+  // The chart still paints: a screenshot comes back.
+  await page.send({ action: 'take_screenshot' });
+  assert.equal((await page.invokes('emit_to_backend')).filter((call) => call.args.action === 'screenshot').length, 1);
 });
