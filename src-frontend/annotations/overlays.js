@@ -15,3 +15,9 @@ export function initOverlays(chartId, cell) {
 export function refreshAllOverlays() {
   for (const manager of MANAGERS) manager.updatePositions();
 }
+
+// A streamed point can rescale a chart's price axis without moving its time scale:
+// that chart's drawings are placed again.
+export function refreshChartOverlays(chartId) {
+  for (const manager of MANAGERS) manager.updatePositions(chartId);
+}

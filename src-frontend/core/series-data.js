@@ -7,7 +7,7 @@ import { upcomingCommand } from './queued-commands.js';
 import { asText } from './as-text.js';
 import { commandWarning } from './page-log.js';
 import { relayToSegmentedLine } from '../annotations/segmented-commands.js';
-import { refreshAllOverlays } from '../annotations/overlays.js';
+import { refreshAllOverlays, refreshChartOverlays } from '../annotations/overlays.js';
 
 // Loads this small are usually corrections, so the user's view is left alone.
 const FIT_AFTER_POINTS = 5;
@@ -121,6 +121,7 @@ export function update_series_data(chart, cmd, chartId) {
     console.error(`Update failed for ${seriesId}:`, error?.message);
     throw error;
   }
+  refreshChartOverlays(chartIdHolding(seriesId));
 }
 
 function volumePoint(bar) {

@@ -1,7 +1,7 @@
 import { before, after, beforeEach, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { openPage } from './harness/page.mjs';
-import { at, withCandles, scales, showBars, placement, assertNear } from './overlay-fixture.mjs';
+import { at, candles, withCandles, scales, showBars, placement, assertNear } from './overlay-fixture.mjs';
 
 let page;
 before(async () => { page = await openPage(); });
@@ -150,4 +150,18 @@ test('drawings wholly beside the view are hidden until it comes back; moving kee
   assert.deepEqual(await page.run(shown), { box: 'block', position: 'block', line: 'block', sameLine: true });
   const { x: X } = await scales(page, 'chart-0', []);
   assertNear(await page.run(drawn), { box: X[20], position: X[20], line: X[20] }, 'back in place');
+});
+
+test('a streamed bar that rescales the price axis moves the drawings with the candles', async () => {
+  await page.send(...withCandles(), ...drawings('chart-0'));
+  await showBars(page, 'chart-0', 10, 49);
+  // A new high far above the others squeezes every price towards the bottom of the pane.
+  await page.send({ action: 'update_series_data', id: 'price-chart-0', data: { ...candles[49], high: 400 } });
+  await page.waitFor(() => {
+    const y = (price) => window.getSeriesForChart('chart-0').priceToCoordinate(price);
+    const near = (value, price) => Math.abs(Number(value) - y(price)) < 0.01;
+    return near(parseFloat(document.getElementById('box-box').style.top), 125)
+      && near(parseFloat(document.getElementById('pos-pos').children[0].style.top), 130)
+      && near(document.querySelector('#line-line line').getAttribute('y1'), 115);
+  });
 });
