@@ -12,8 +12,8 @@ function fieldNumber(id, fallback) {
 
 // JSON has no not-a-number: such a value travels as null.
 const orNull = (value) => (Number.isNaN(value) ? null : value);
+// A missing or zero level reads "-"; the quantity is written as read, NaN for an empty field.
 const shownLevel = (value) => (!value || Number.isNaN(value) ? '-' : String(value));
-const shownQuantity = (value) => (Number.isNaN(value) ? '-' : String(value));
 
 export function executeTrade(side) {
   const qty = fieldNumber('trade-qty', 1);
@@ -23,7 +23,7 @@ export function executeTrade(side) {
   if (!request) return;
   request.then(
     () => showNotification(
-      `Position: ${String(side).toUpperCase()} ${shownQuantity(qty)} | TP: ${shownLevel(tp)} SL: ${shownLevel(sl)}`,
+      `Position: ${String(side).toUpperCase()} ${qty} | TP: ${shownLevel(tp)} SL: ${shownLevel(sl)}`,
       'success', 3000),
     (error) => {
       console.error('Trade execution failed:', error);

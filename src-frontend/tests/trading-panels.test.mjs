@@ -33,18 +33,24 @@ test('BUY and SELL send the typed values, empty fields as null, and say so in th
   await typeInto('trade-sl', '0');
   await clickButton('sell-btn');
   await page.waitFor(() => document.querySelectorAll('.notification-success').length === 2);
+  // An empty quantity is sent as it reads, and the notification writes it as the number it is.
+  await typeInto('trade-qty', '');
+  await clickButton('buy-btn');
+  await page.waitFor(() => document.querySelectorAll('.notification-success').length === 3);
 
   const sent = (await page.invokes('emit_to_backend')).map((call) => call.args);
   assert.deepEqual(sent, [
     { action: 'trade', data: { side: 'buy', qty: 1, tp: null, sl: null } },
     { action: 'trade', data: { side: 'sell', qty: 2.5, tp: 105.25, sl: 0 } },
+    { action: 'trade', data: { side: 'buy', qty: null, tp: 105.25, sl: 0 } },
   ]);
   assert.deepEqual(await notifications(), [
     ['success', 'Position: BUY 1 | TP: - SL: -'],
     ['success', 'Position: SELL 2.5 | TP: 105.25 SL: -'],
+    ['success', 'Position: BUY NaN | TP: 105.25 SL: -'],
   ]);
   // The fields keep their values after a request.
-  assert.equal(await page.run(() => document.getElementById('trade-qty').value), '2.5');
+  assert.deepEqual(await page.run(() => ['trade-qty', 'trade-tp'].map((id) => document.getElementById(id).value)), ['', '105.25']);
 });
 
 test('a refused trade request is logged and shown as an error; without a bridge nothing happens', async () => {
