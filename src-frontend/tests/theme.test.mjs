@@ -65,6 +65,34 @@ test('a notification shows above the open settings dialog', async () => {
   assert.equal(onTop, true);
 });
 
+// Whatever a chart draws in its cell (the legend at 1000, boxes at 9999) stays in the cell,
+// under the floating panels, whether the cell is the active one or not.
+test('the trading and trend panels show above every chart cell, active or not', async () => {
+  await page.send({ action: 'set_trading_visibility', data: { visible: true } });
+  const onTop = await page.run(() => {
+    const cell = document.getElementById('chart-cell-0');
+    const probe = document.createElement('div');
+    cell.append(probe);
+    const panelOnTop = (id) => {
+      const panel = document.getElementById(id);
+      const box = panel.getBoundingClientRect();
+      const [x, y] = [box.left + box.width / 2, box.top + box.height / 2];
+      Object.assign(probe.style, { position: 'fixed', left: `${x - 5}px`, top: `${y - 5}px`, width: '10px', height: '10px', zIndex: '9999' });
+      return panel.contains(document.elementFromPoint(x, y));
+    };
+    const ids = ['trade-panel', 'positions-panel', 'trend-info'];
+    const inactive = ids.filter(panelOnTop);
+    cell.classList.add('active');
+    const active = ids.filter(panelOnTop);
+    cell.classList.remove('active');
+    probe.remove();
+    return { inactive, active };
+  });
+  await page.send({ action: 'set_trading_visibility', data: { visible: false } });
+  const all = ['trade-panel', 'positions-panel', 'trend-info'];
+  assert.deepEqual(onTop, { inactive: all, active: all });
+});
+
 test('fonts come from the page\'s own origin and nothing else is requested', async () => {
   const state = await page.run(async () => {
     await document.fonts.ready;
