@@ -167,17 +167,8 @@ export function update_series_data(chart, cmd, chartId) {
   applyLegendNaming(cmd, seriesId);
   if (isRevisedLater(cmd, seriesId, chartId)) return;
   const run = runBehind(seriesId, chartId);
-  if (run.length === 0) {
-    try {
-      series.update(cmd.data);
-    } catch (error) {
-      settle(seriesId, error);
-      return;
-    }
-    refreshChartOverlays(chartIdHolding(seriesId));
-    return;
-  }
-  // As above, a point that the next one in the run revises is not handed over.
+  // As above, a point that the next one in the run revises is not handed over. A point
+  // alone is a run of one.
   const commands = [cmd, ...run];
   const sent = commands.filter((each, k) => !hasSameBarTime(each.data, commands[k + 1]?.data));
   const errors = series.updateEach(sent.map((each) => each.data));
