@@ -64,6 +64,29 @@ function setUp(bars, size) {
   window.series = window.chart.addSeries(LightweightCharts.CandlestickSeries, {});
 }
 
+// Lumora's own page, started and ready for commands, with `stageTimer(ms)` in it: given a
+// tally, it wraps a method so that its time goes to a stage of that tally, and returns
+// what undoes the wrapping.
+async function openOwnPage(page) {
+  await page.navigate('');
+  await page.waitFor(() => window.__invokes?.some((call) => call.command === 'frontend_ready'), 10000);
+  await page.run(() => new Promise((resolve) => setTimeout(resolve, 0)));
+  await page.run(() => {
+    window.stageTimer = (ms) => (owner, name, stage) => {
+      const original = owner[name];
+      owner[name] = function timedCall(...args) {
+        const start = performance.now();
+        try {
+          return original.apply(this, args);
+        } finally {
+          ms[stage] += performance.now() - start;
+        }
+      };
+      return () => { owner[name] = original; };
+    };
+  });
+}
+
 // The page's side of a full load, in Lumora's own page with the real bridge: the line
 // arrives in parts of the size the host hands over (src/shell/main_window.cpp), and each
 // stage is timed by wrapping what it calls. Stages that call nothing of their own are
@@ -71,9 +94,7 @@ function setUp(bars, size) {
 const HOST_PART_CHARS = 1 << 20;
 
 async function pageStages(page, bars) {
-  await page.navigate('');
-  await page.waitFor(() => window.__invokes?.some((call) => call.command === 'frontend_ready'), 10000);
-  await page.run(() => new Promise((resolve) => setTimeout(resolve, 0)));
+  await openOwnPage(page);
   await page.run(() => window.lumoraHost.deliver('command', [JSON.stringify(
     { action: 'create_candlestick_series', chartId: 'chart-0', id: 'bench', name: 'BENCH', options: {} })]));
   await page.waitFor(() => window.seriesMap.bench && !window.CommandQueue.isProcessing, 10000);
@@ -95,18 +116,7 @@ async function pageStages(page, bars) {
     await new Promise((resolve) => setTimeout(resolve, 500));
 
     const ms = { split: 0, parse: 0, setData: 0, fitContent: 0 };
-    const timed = (owner, name, stage) => {
-      const original = owner[name];
-      owner[name] = function timedCall(...args) {
-        const start = performance.now();
-        try {
-          return original.apply(this, args);
-        } finally {
-          ms[stage] += performance.now() - start;
-        }
-      };
-      return () => { owner[name] = original; };
-    };
+    const timed = window.stageTimer(ms);
     const series = window.seriesMap.bench;
     const timeScale = window.charts['chart-0'].timeScale();
     const restore = [timed(String.prototype, 'split', 'split'), timed(JSON, 'parse', 'parse'),
@@ -158,9 +168,7 @@ async function pageStages(page, bars) {
 // next batch waits for the answer of the last one when the page says it is behind, as
 // the host does. Each stage is timed by wrapping what it calls.
 async function appendStages(page, bars, count) {
-  await page.navigate('');
-  await page.waitFor(() => window.__invokes?.some((call) => call.command === 'frontend_ready'), 10000);
-  await page.run(() => new Promise((resolve) => setTimeout(resolve, 0)));
+  await openOwnPage(page);
   return page.run(async (history, n, batchChars) => {
     const bar = (k, time) => {
       const open = 100 + (k % 50) * 0.1;
@@ -194,18 +202,7 @@ async function appendStages(page, bars, count) {
 
     const ms = { deliver: 0, split: 0, parse: 0, pass: 0, command: 0, update: 0, frames: 0 };
     let frameCount = 0;
-    const timed = (owner, name, stage) => {
-      const original = owner[name];
-      owner[name] = function timedCall(...args) {
-        const start = performance.now();
-        try {
-          return original.apply(this, args);
-        } finally {
-          ms[stage] += performance.now() - start;
-        }
-      };
-      return () => { owner[name] = original; };
-    };
+    const timed = window.stageTimer(ms);
     const restore = [timed(String.prototype, 'split', 'split'), timed(JSON, 'parse', 'parse'),
       timed(window.seriesMap.bench, 'update', 'update'), timed(window.seriesMap.bench, 'updateEach', 'update'),
       timed(window.CommandQueue, 'process', 'pass'),
