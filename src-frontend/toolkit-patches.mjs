@@ -26,6 +26,8 @@ import { STREAMED_RUNS } from './toolkit-fixes/streamed-runs.mjs';
 import { POINT_INDICES_KEPT_WHEN_UNCHANGED } from './toolkit-fixes/point-indices-kept-when-unchanged.mjs';
 import { FORMATTED_PRICES_REMEMBERED } from './toolkit-fixes/formatted-prices-remembered.mjs';
 import { LAST_VALUES_ONCE_PER_PAINT } from './toolkit-fixes/last-values-once-per-paint.mjs';
+import { LABEL_COORDINATES_SORTED_ONCE } from './toolkit-fixes/label-coordinates-sorted-once.mjs';
+import { FIRST_VALUES_ONCE_PER_PAINT } from './toolkit-fixes/first-values-once-per-paint.mjs';
 
 export const TOOLKIT_SOURCE = 'lightweight-charts/dist/lightweight-charts.standalone.development.js';
 
@@ -51,6 +53,8 @@ export const TOOLKIT_PATCHES = [
   POINT_INDICES_KEPT_WHEN_UNCHANGED,
   FORMATTED_PRICES_REMEMBERED,
   LAST_VALUES_ONCE_PER_PAINT,
+  LABEL_COORDINATES_SORTED_ONCE,
+  FIRST_VALUES_ONCE_PER_PAINT,
 ];
 
 function occurrences(text, part) {
