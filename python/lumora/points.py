@@ -10,6 +10,11 @@ the text finds the NaN and infinite values it lets through. Tuples and DataFrame
 of numbers are written with one %-format per point (json would write them as arrays),
 and a scan of the text finds NaN, None and infinite values. Writing each number's
 shortest decimal form is most of the cost either way.
+
+A list is written a slice of points at a time and handed over as the slices' texts:
+one text of tens of megabytes, and the many small strings it is joined from, take
+fresh memory whose page faults cost as much as the formatting (a million candles
+were written twice as fast in slices of a thousand, measured).
 """
 
 import datetime
@@ -26,6 +31,7 @@ _COMPACT = json.JSONEncoder(separators=(",", ":"), allow_nan=False, check_circul
 _LENIENT = json.JSONEncoder(separators=(",", ":"), check_circular=False).encode
 _formats = {}  # field names -> "%"-format of one point
 _SAMPLE_SIZE = 10_000  # values of a DataFrame column looked at to choose how to write it
+_SLICE = 1000  # points written into one text
 
 
 def point_json(point, tuple_fields):
@@ -43,7 +49,8 @@ def point_json(point, tuple_fields):
 
 
 def points_json(points, tuple_fields, frame_fields=None):
-    """JSON text of a list of points (dicts or tuples), or of a pandas DataFrame.
+    """JSON text of a list of points (dicts or tuples), or of a pandas DataFrame, as a
+    list of texts that joined make the array.
 
     `frame_fields` are the columns a DataFrame is read for, besides the time; None
     takes those of open, high, low, close and value that it has.
@@ -53,28 +60,45 @@ def points_json(points, tuple_fields, frame_fields=None):
     if not isinstance(points, (list, tuple)):
         points = list(points)
     if not points:
-        return "[]"
+        return ["[]"]
     first = points[0]
     if isinstance(first, dict):
-        try:
-            text = _LENIENT(points)
-        except (TypeError, ValueError):  # datetimes, numbers of array libraries, ...
-            text = None
-        # Written by the C encoder as NaN or Infinity, which JSON does not know.
-        if text is not None and "NaN" not in text and "Infinity" not in text:
-            return text
-        return _COMPACT([_clean_point(point) for point in points])
+        return _array(_dicts_json(points[start:start + _SLICE]) for start in range(0, len(points), _SLICE))
     if isinstance(first, (tuple, list)):
         lengths = set(map(len, points))
         if len(lengths) != 1:
             raise ValueError(f"tuples of different lengths {sorted(lengths)} in one list of points")
         keys = _fields_of(lengths.pop(), tuple_fields)
         rows = points if isinstance(first, tuple) else list(map(tuple, points))
-        text = _rows_json(rows, keys)
-        if text is not None:
-            return text
-        return _COMPACT([_clean_point(dict(zip(keys, row))) for row in rows])
+        pieces = _rows_json(rows, keys)
+        if pieces is not None:
+            return pieces
+        return _array(_COMPACT([_clean_point(dict(zip(keys, row))) for row in rows[start:start + _SLICE]])[1:-1]
+                      for start in range(0, len(rows), _SLICE))
     raise TypeError(f"points are dicts or tuples, not {type(first).__name__}")
+
+
+def _dicts_json(points):
+    """The points' texts without the brackets of their array."""
+    try:
+        text = _LENIENT(points)
+    except (TypeError, ValueError):  # datetimes, numbers of array libraries, ...
+        text = None
+    # Written by the C encoder as NaN or Infinity, which JSON does not know.
+    if text is None or "NaN" in text or "Infinity" in text:
+        text = _COMPACT([_clean_point(point) for point in points])
+    return text[1:-1]
+
+
+def _array(slice_texts):
+    """The pieces of one JSON array made of slices' texts without brackets."""
+    pieces = ["["]
+    for text in slice_texts:
+        if len(pieces) > 1:
+            pieces.append(",")
+        pieces.append(text)
+    pieces.append("]")
+    return pieces
 
 
 def to_seconds(value):
@@ -107,7 +131,8 @@ def _format_for(keys, placeholders=None):
 
 
 def _rows_json(rows, keys, checked=False, placeholders=None):
-    """The fast path: None when a value is not a plain number or None, or a field is unknown.
+    """The fast path: the array's pieces, or None when a value is not a plain number or
+    None, or a field is unknown.
 
     `placeholders`: %r for a field given as numbers (the default), %s for one given as text."""
     pattern = _format_for(keys, placeholders) if placeholders else _formats.get(keys) or _format_for(keys)
@@ -115,7 +140,11 @@ def _rows_json(rows, keys, checked=False, placeholders=None):
         return None
     if not checked and not _NUMBER_OR_NONE_TYPES.issuperset(map(type, itertools.chain.from_iterable(rows))):
         return None
-    text = "[" + ",".join(map(pattern.__mod__, rows)) + "]"
+    return _array(_checked_values(",".join(map(pattern.__mod__, rows[start:start + _SLICE])))
+                  for start in range(0, len(rows), _SLICE))
+
+
+def _checked_values(text):
     # Field names hold none of these words, so each one found is a value.
     if "inf" in text:
         raise ValueError("an infinite value among the points")

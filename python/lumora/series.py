@@ -44,7 +44,7 @@ class Series:
         DataFrame with a DatetimeIndex or a time column and the columns open, high, low,
         close (candlesticks) or value (else close). Times in UNIX seconds or datetimes.
         """
-        self._app._write(self._set_prefix, points_json(points, POINT_TUPLES, _FRAME_FIELDS[self.kind]), "}\n")
+        self._app._write(self._set_prefix, *points_json(points, POINT_TUPLES, _FRAME_FIELDS[self.kind]), "}\n")
 
     def update(self, point):
         """Streams one point (update_series_data): a later time adds a bar, the same time revises the last."""
@@ -54,7 +54,7 @@ class Series:
         """Replaces the volume histogram under this series (set_volume_data): dicts of time,
         volume, open and close (the colour follows close against open), tuples in that
         order, or a DataFrame with those columns."""
-        self._app._write(self._volume_prefix, points_json(bars, VOLUME_TUPLES, ("volume", "open", "close")), "}\n")
+        self._app._write(self._volume_prefix, *points_json(bars, VOLUME_TUPLES, ("volume", "open", "close")), "}\n")
 
     def update_volume(self, bar):
         """Streams one volume bar (update_volume_data)."""

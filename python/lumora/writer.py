@@ -11,6 +11,8 @@ BUFFER_LIMIT = 4 << 20
 # Text goes into the pipe encoded a slice at a time: a fresh bytes copy of a whole 70 MB
 # line costs more in page faults than the encoding itself.
 WRITE_SLICE = 1 << 20
+# A batch of up to this many slices is joined and encoded whole.
+JOINED_SLICES = 4
 
 
 class LineWriter:
@@ -89,7 +91,7 @@ class LineWriter:
                 batch, self._chunks = self._chunks, []
             size = sum(map(len, batch))
             try:
-                for data in _encoded(batch):
+                for data in _encoded(batch, size):
                     _write_all(fd, data)
             except OSError as error:
                 with self._progress:
@@ -102,8 +104,16 @@ class LineWriter:
                 self._progress.notify_all()
 
 
-def _encoded(batch):
+def _encoded(batch, size):
     """The batch as bytes in pieces of about WRITE_SLICE: small chunks joined, long ones sliced."""
+    if size <= JOINED_SLICES * WRITE_SLICE:
+        # A stream of small commands: one join, without a step of Python per chunk (that
+        # loop took the interpreter from the callers for longer than their own formatting).
+        try:
+            yield "".join(batch).encode()
+            return
+        except TypeError:  # bytes among the chunks
+            pass
     small, size = [], 0
     for chunk in batch:
         if isinstance(chunk, str) and len(chunk) <= WRITE_SLICE:

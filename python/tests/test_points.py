@@ -4,7 +4,8 @@ import json
 import math
 import unittest
 
-from lumora.points import point_json, points_json
+from lumora import points as points_module
+from lumora.points import point_json
 from lumora.series import POINT_TUPLES, VOLUME_TUPLES
 
 try:
@@ -13,6 +14,13 @@ except ImportError:
     pandas = None
 
 UTC = datetime.timezone.utc
+
+
+def points_json(*args):
+    """The whole text of the pieces the library writes."""
+    return "".join(points_module.points_json(*args))
+
+
 T0 = 1704447000
 CANDLE = {"time": T0, "open": 100.0, "high": 102, "low": 99.5, "close": 101.25}
 
@@ -76,6 +84,23 @@ class PointsTest(unittest.TestCase):
         text = points_json([(T0 + i, v) for i, v in enumerate(values)], POINT_TUPLES)
         self.assertEqual([p["value"] for p in json.loads(text)], values)
         self.assertNotIn(" ", text)
+
+    def test_long_lists_read_back_whole_across_slices(self):
+        # A slice of plain numbers, then one that needs the slow path (NaN, a datetime):
+        # every slice is joined into one array in order, none lost or bracketed twice.
+        n = 2500
+        dicts = [{"time": T0 + i, "value": float(i)} for i in range(n)]
+        dicts[1700]["value"] = float("nan")
+        dicts[2400]["time"] = datetime.datetime.fromtimestamp(T0 + 2400, UTC)
+        tuples = [(T0 + i, float(i)) for i in range(n)]
+        tuples[1200] = (T0 + 1200, None)
+        want = [{"time": T0 + i, "value": float(i)} for i in range(n)]
+        for points, missing in [(dicts, 1700), (tuples, 1200)]:
+            with self.subTest(kind=type(points[0]).__name__):
+                got = json.loads(points_json(points, POINT_TUPLES))
+                self.assertEqual(got, [{**p, "value": None} if i == missing else p for i, p in enumerate(want)])
+        with self.assertRaises(ValueError):
+            points_json(tuples[:1999] + [(T0 + 1999, float("inf"))], POINT_TUPLES)
 
 
 @unittest.skipIf(pandas is None, "pandas is not installed; the DataFrame path is optional and not tested here")

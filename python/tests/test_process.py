@@ -13,6 +13,7 @@ from unittest import mock
 
 import lumora
 from lumora import executable
+from lumora.writer import LineWriter
 from . import fake
 
 
@@ -137,6 +138,14 @@ class BackPressureTest(unittest.TestCase):
             numbers = [stream.get(timeout=10).data["n"] for _ in range(count)]
         self.assertEqual(numbers, list(range(count)))
 
+    def test_text_and_bytes_mixed_in_one_batch_arrive_in_order(self):
+        read_end, write_end = os.pipe()
+        writer = LineWriter(os.fdopen(write_end, "wb"))
+        writer.write("né\n", "é\n".encode(), "e\n")  # one unit: the thread takes it as one batch
+        writer.close()
+        with os.fdopen(read_end, "rb") as pipe:
+            self.assertEqual(pipe.read().decode(), "né\né\ne\n")
+
     def test_lines_in_pieces_arrive_whole_and_in_order_between_other_threads_lines(self):
         # Slices of a few characters cut through every line and every multi-byte character.
         patch = mock.patch("lumora.writer.WRITE_SLICE", 5)
@@ -153,8 +162,10 @@ class BackPressureTest(unittest.TestCase):
             talker.start()
             for _ in range(5):
                 series.set(points)
+                app.send_raw('{"action":"raw","text":"é"}\n'.encode())  # bytes between text
             talker.join()
         commands = fake.received(app, calls)
+        self.assertEqual([c["text"] for c in commands if c["action"] == "raw"], ["é"] * 5)
         loads = [c for c in commands if c["action"] == "set_series_data"]
         notes = [c["data"]["message"] for c in commands if c["action"] == "show_notification"]
         self.assertEqual(len(loads), 5)
