@@ -8,8 +8,8 @@ export const POINT_TIME_WITHOUT_SCAN = {
   name: 'time point original time without a scan of all rows',
   replacements: [
     [`        forEach(callback) {
-            if (this._private__map !== null) {
-                this._private__map.forEach(callback);
+            if (this._private__series === severalSeries) {
+                this._private__row.forEach(callback);
             }
             else if (this._private__series !== undefined) {
                 callback(this._private__row, this._private__series, this);
@@ -17,8 +17,8 @@ export const POINT_TIME_WITHOUT_SCAN = {
         }
     }`,
     `        forEach(callback) {
-            if (this._private__map !== null) {
-                this._private__map.forEach(callback);
+            if (this._private__series === severalSeries) {
+                this._private__row.forEach(callback);
             }
             else if (this._private__series !== undefined) {
                 callback(this._private__row, this._private__series, this);
@@ -26,8 +26,8 @@ export const POINT_TIME_WITHOUT_SCAN = {
         }
         // The first row, in the order of forEach, for which the test holds.
         _internal_findRow(test) {
-            if (this._private__map !== null) {
-                for (const row of this._private__map.values()) {
+            if (this._private__series === severalSeries) {
+                for (const row of this._private__row.values()) {
                     if (test(row)) {
                         return row;
                     }

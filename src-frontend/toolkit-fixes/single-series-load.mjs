@@ -17,7 +17,15 @@
 //   read through getters), where the toolkit made one more object per point: 1,000,000
 //   of them took 0.3 s and some 50 MB. A point's index and weight change only from the
 //   first changed index on, and the marks from there are dropped and made anew before
-//   the next paint, as the toolkit does with its own.
+//   the next paint, as the toolkit does with its own;
+// - with UTC timestamps (the usual times), a time point is also its own time object
+//   (DirectTimestampPoint), and also its series' row when the row is the usual one of
+//   index, time, values and original time (DirectRowPoint; a row with colours or custom
+//   values stays a row of its own): the time and the row were two more objects per
+//   point, and the times one more array, and the web process peaked 40-80 MB higher on
+//   a load of 1,000,000 candles. The row's time fields are getters (the point's index
+//   is the row's: the toolkit keeps them equal), which a spread does not copy, so the
+//   plot list's copy of a row found by index spells them out.
 // Everything else (the response, which time points count as changed, and the state the
 // next call sees) is the toolkit's own. A load with duplicate or unordered times, a time
 // the toolkit cannot convert, custom series, or a chart with other series' data takes
@@ -30,36 +38,37 @@ export const SINGLE_SERIES_LOAD = {
     }`,
     `    // The series rows of one time point: set, delete, forEach and size as a Map of series
     // to row has them (insertion order included), without a Map while there is one series.
+    // With several series, _series holds severalSeries and _row the Map: two fields per
+    // time point rather than three, as a million of them are kept.
+    const severalSeries = Symbol('several series');
     class TimePointRows {
         constructor(series, row) {
             this._private__series = series;
             this._private__row = row;
-            this._private__map = null;
         }
         get size() {
-            if (this._private__map !== null) {
-                return this._private__map.size;
+            if (this._private__series === severalSeries) {
+                return this._private__row.size;
             }
             return this._private__series === undefined ? 0 : 1;
         }
         set(series, row) {
-            if (this._private__map !== null) {
-                this._private__map.set(series, row);
+            if (this._private__series === severalSeries) {
+                this._private__row.set(series, row);
             }
             else if (this._private__series === undefined || this._private__series === series) {
                 this._private__series = series;
                 this._private__row = row;
             }
             else {
-                this._private__map = new Map([[this._private__series, this._private__row], [series, row]]);
-                this._private__series = undefined;
-                this._private__row = undefined;
+                this._private__row = new Map([[this._private__series, this._private__row], [series, row]]);
+                this._private__series = severalSeries;
             }
             return this;
         }
         delete(series) {
-            if (this._private__map !== null) {
-                return this._private__map.delete(series);
+            if (this._private__series === severalSeries) {
+                return this._private__row.delete(series);
             }
             if (this._private__series === undefined || this._private__series !== series) {
                 return false;
@@ -69,8 +78,8 @@ export const SINGLE_SERIES_LOAD = {
             return true;
         }
         forEach(callback) {
-            if (this._private__map !== null) {
-                this._private__map.forEach(callback);
+            if (this._private__series === severalSeries) {
+                this._private__row.forEach(callback);
             }
             else if (this._private__series !== undefined) {
                 callback(this._private__row, this._private__series, this);
@@ -82,11 +91,9 @@ export const SINGLE_SERIES_LOAD = {
     }
     // A time point of a direct load, which is its own point data and series rows.
     class DirectTimePoint extends TimePointRows {
-        constructor(time, originalTime, index, series, row) {
+        constructor(index, series, row) {
             super(series, row);
             this.timeWeight = 0;
-            this.time = time;
-            this.originalTime = originalTime;
             this._internal_index = index;
         }
         get pointData() {
@@ -105,6 +112,54 @@ export const SINGLE_SERIES_LOAD = {
         get weight() {
             return this.timeWeight;
         }
+    }
+    class DirectTimeObjectPoint extends DirectTimePoint {
+        constructor(time, originalTime, index, series, row) {
+            super(index, series, row);
+            this.time = time;
+            this.originalTime = originalTime;
+        }
+    }
+    // With UTC timestamps, a time point is also its own time object (what
+    // timestampConverter makes) and its original time is that timestamp: one object
+    // per point fewer, and two fields.
+    class DirectTimestampPoint extends DirectTimePoint {
+        constructor(timestamp, index, series, row) {
+            super(index, series, row);
+            this._internal_timestamp = timestamp;
+        }
+        get time() {
+            return this;
+        }
+        get originalTime() {
+            return this._internal_timestamp;
+        }
+    }
+    // A time point that is also its series' row, for the usual row of four fields (index,
+    // time, values, original time) that the point holds already but for the values.
+    class DirectRowPoint extends DirectTimestampPoint {
+        constructor(timestamp, index, series, values) {
+            super(timestamp, index, series, undefined);
+            this._private__row = this;
+            this._internal_value = values;
+        }
+        get _internal_time() {
+            return this;
+        }
+        get _internal_originalTime() {
+            return this._internal_timestamp;
+        }
+    }
+    function hasOnlyRowBasics(row) {
+        if (row._internal_value === undefined) {
+            return false;
+        }
+        let fields = 0;
+        // eslint-disable-next-line guard-for-in
+        for (const field in row) {
+            fields++;
+        }
+        return fields === 4;
     }`],
     [`                marksForWeight.push({
                     index: index,
@@ -156,17 +211,23 @@ export const SINGLE_SERIES_LOAD = {
                 }
             }
             const horzScaleBehavior = this._private__horzScaleBehavior;
-            const times = new Array(data.length);
+            // The times, and then in the same array the rows: one array of a million fewer.
+            const seriesRows = new Array(data.length);
+            let timeConverter;
             try {
-                const timeConverter = horzScaleBehavior.createConverterToInternalObj(data);
+                timeConverter = horzScaleBehavior.createConverterToInternalObj(data);
+                const isTimestamp = timeConverter === timestampConverter;
                 let previousKey = -Infinity;
                 for (let index = 0; index < data.length; index++) {
-                    const time = timeConverter(data[index].time);
-                    const key = horzScaleBehavior.key(time);
+                    // A timestamp is its own key; the time objects are the points below.
+                    const time = isTimestamp && isUTCTimestamp(data[index].time) ? data[index].time : timeConverter(data[index].time);
+                    const key = isTimestamp ? time : horzScaleBehavior.key(time);
                     if (!(key > previousKey)) {
                         return null;
                     }
-                    times[index] = time;
+                    if (!isTimestamp) {
+                        seriesRows[index] = time;
+                    }
                     previousKey = key;
                 }
             }
@@ -178,14 +239,35 @@ export const SINGLE_SERIES_LOAD = {
             const createPlotRow = getSeriesPlotRowCreator(series._internal_seriesType());
             const dataToPlotRow = series._internal_customSeriesPlotValuesBuilder();
             const customWhitespaceChecker = series._internal_customSeriesWhitespaceCheck();
-            const seriesRows = new Array(data.length);
             const timePoints = new Array(data.length);
-            for (let index = 0; index < data.length; index++) {
-                const item = data[index];
-                const time = times[index];
-                const row = createPlotRow(time, index, item, item.time, dataToPlotRow, customWhitespaceChecker);
-                seriesRows[index] = row;
-                timePoints[index] = new DirectTimePoint(time, item.time, index, series, row);
+            if (timeConverter === timestampConverter) {
+                for (let index = 0; index < data.length; index++) {
+                    const item = data[index];
+                    const time = item.time;
+                    // The row is made as the toolkit makes it; the usual one lives on
+                    // in its time point.
+                    const row = createPlotRow({ _internal_timestamp: time }, index, item, time, dataToPlotRow, customWhitespaceChecker);
+                    let point;
+                    if (hasOnlyRowBasics(row)) {
+                        point = new DirectRowPoint(time, index, series, row._internal_value);
+                        seriesRows[index] = point;
+                    }
+                    else {
+                        point = new DirectTimestampPoint(time, index, series, row);
+                        row._internal_time = point;
+                        seriesRows[index] = row;
+                    }
+                    timePoints[index] = point;
+                }
+            }
+            else {
+                for (let index = 0; index < data.length; index++) {
+                    const item = data[index];
+                    const time = seriesRows[index];
+                    const row = createPlotRow(time, index, item, item.time, dataToPlotRow, customWhitespaceChecker);
+                    seriesRows[index] = row;
+                    timePoints[index] = new DirectTimeObjectPoint(time, item.time, index, series, row);
+                }
             }
             this._private__setRowsToSeries(series, seriesRows);
             const firstChangedPointIndex = this._private__adoptTimeScalePoints(timePoints);
@@ -223,6 +305,20 @@ export const SINGLE_SERIES_LOAD = {
         }
         _internal_destroy() {
             this._private__pointDataByTimePoint = new Map();`],
+    // A copy of a row found by index: the time fields of a row that is its time point
+    // are getters, which a spread leaves out.
+    [`            return {
+                ...this._private__valueAt(pos),
+                _internal_index: this._private__indexAt(pos),
+            };`,
+    `            const row = this._private__valueAt(pos);
+            if (row instanceof DirectRowPoint) {
+                return { _internal_index: this._private__indexAt(pos), _internal_time: row, _internal_value: row._internal_value, _internal_originalTime: row._internal_timestamp };
+            }
+            return {
+                ...row,
+                _internal_index: this._private__indexAt(pos),
+            };`],
     [`        _internal_setSeriesData(series, data) {
             let needCleanupPoints = this._private__pointDataByTimePoint.size !== 0;`,
     `        _internal_setSeriesData(series, data) {
