@@ -24,6 +24,10 @@ import { OFF_CANVAS_LABELS_NOT_DRAWN } from './toolkit-fixes/off-canvas-labels-n
 import { POINT_TIME_WITHOUT_SCAN } from './toolkit-fixes/point-time-without-scan.mjs';
 import { STREAMED_RUNS } from './toolkit-fixes/streamed-runs.mjs';
 import { POINT_INDICES_KEPT_WHEN_UNCHANGED } from './toolkit-fixes/point-indices-kept-when-unchanged.mjs';
+import { FORMATTED_PRICES_REMEMBERED } from './toolkit-fixes/formatted-prices-remembered.mjs';
+import { LAST_VALUES_ONCE_PER_PAINT } from './toolkit-fixes/last-values-once-per-paint.mjs';
+import { LABEL_COORDINATES_SORTED_ONCE } from './toolkit-fixes/label-coordinates-sorted-once.mjs';
+import { FIRST_VALUES_ONCE_PER_PAINT } from './toolkit-fixes/first-values-once-per-paint.mjs';
 
 export const TOOLKIT_SOURCE = 'lightweight-charts/dist/lightweight-charts.standalone.development.js';
 
@@ -47,6 +51,10 @@ export const TOOLKIT_PATCHES = [
   POINT_TIME_WITHOUT_SCAN,
   STREAMED_RUNS,
   POINT_INDICES_KEPT_WHEN_UNCHANGED,
+  FORMATTED_PRICES_REMEMBERED,
+  LAST_VALUES_ONCE_PER_PAINT,
+  LABEL_COORDINATES_SORTED_ONCE,
+  FIRST_VALUES_ONCE_PER_PAINT,
 ];
 
 function occurrences(text, part) {

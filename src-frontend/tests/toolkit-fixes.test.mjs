@@ -453,6 +453,36 @@ describe('series added and removed', () => {
     ]);
   });
 
+  // Last values are shared within a paint and formatted prices remembered: a series'
+  // price format, its price line's source, its data, the visible range and the scale's
+  // mode changing between two paints must all show in the next one.
+  test('last-value labels and price lines after changes between paints', () => {
+    const points = candles(times(60));
+    const addMany = Array.from({ length: 12 }, (_, k) => [
+      ['series', `s${k}`, 'LineSeries', { title: k % 3 === 0 ? `S${k}` : '', priceLineSource: k % 2, color: `#${(k * 40503 % 0xffffff).toString(16).padStart(6, '0')}` }],
+      ['setData', `s${k}`, points.map((p, t) => ({ time: p.time, value: p.close + k * 0.37 + (t % 5) * 0.01 }))],
+    ]).flat();
+    return assertSameAsPublished('last values', [
+      ['chart', CHART],
+      ...addMany,
+      ['frame'], ['checkpoint'],
+      ['seriesOptions', 's1', { priceFormat: { type: 'price', precision: 4, minMove: 0.0001 } }],
+      ['seriesOptions', 's2', { priceLineSource: 0 }],
+      ['seriesOptions', 's3', { priceLineSource: 1 }],
+      ['logicalRange', 10, 40],
+      ['setData', 's4', points.map((p) => ({ time: p.time, value: p.close - 3 }))],
+      ['frame'], ['checkpoint'],
+      ['chartOptions', { rightPriceScale: { mode: 2 } }],
+      ['update', 's5', { time: points[59].time, value: 120 }],
+      ['frame'], ['checkpoint'],
+      ['chartOptions', { rightPriceScale: { mode: 3 } }],
+      ['seriesOptions', 's6', { lastValueVisible: false, priceLineVisible: false }],
+      ['seriesOptions', 's1', { priceFormat: { type: 'volume' } }],
+      ['logicalRange', 30, 70],
+      ['frame'], ['checkpoint'],
+    ]);
+  });
+
   // Labels pushed far outside the axis, labels in the pane (series titles), crosshair
   // marks on every series while series come and go, a series moved between panes, and
   // series whose points share their times, removed from the first one on.

@@ -49,6 +49,11 @@ export const PRICE_LABELS_ONCE_PER_PAINT = {
     `            const canvasOptions = {
                 colorSpace: this._private__pane._internal_chart()._internal_options().layout.colorSpace,
             };
+            // Inside a pane's paint, the axis shares the pane's (pane-labels-once-per-paint.mjs).
+            if (priceAxisPainting) {
+                this._private__paintLabelsAndMarks(type, canvasOptions);
+                return;
+            }
             priceAxisPaint++;
             priceAxisPainting = true;
             try {
