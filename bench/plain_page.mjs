@@ -64,9 +64,11 @@ function setUp(bars, size) {
   window.series = window.chart.addSeries(LightweightCharts.CandlestickSeries, {});
 }
 
-// Lumora's own page, started and ready for commands, with `stageTimer(ms)` in it: given a
-// tally, it wraps a method so that its time goes to a stage of that tally, and returns
-// what undoes the wrapping.
+// Lumora's own page, started and ready for commands, with two timers in it.
+// `stageTimer(ms)`: given a tally, it wraps a method so that its time goes to a stage of
+// that tally, and returns what undoes the wrapping. `frameTimer(onFrame)`: from then on
+// every animation-frame callback reports its start and script time to onFrame; returns
+// the engine's own requestAnimationFrame, for waits that are not to be counted.
 async function openOwnPage(page) {
   await page.navigate('');
   await page.waitFor(() => window.__invokes?.some((call) => call.command === 'frontend_ready'), 10000);
@@ -83,6 +85,18 @@ async function openOwnPage(page) {
         }
       };
       return () => { owner[name] = original; };
+    };
+    window.frameTimer = (onFrame) => {
+      const request = window.requestAnimationFrame.bind(window);
+      window.requestAnimationFrame = (callback) => request((time) => {
+        const start = performance.now();
+        try {
+          callback(time);
+        } finally {
+          onFrame(start, performance.now() - start);
+        }
+      });
+      return request;
     };
   });
 }
@@ -122,15 +136,7 @@ async function pageStages(page, bars) {
     const restore = [timed(String.prototype, 'split', 'split'), timed(JSON, 'parse', 'parse'),
       timed(series, 'setData', 'setData'), timed(timeScale, 'fitContent', 'fitContent')];
     const frames = [];
-    const request = window.requestAnimationFrame.bind(window);
-    window.requestAnimationFrame = (callback) => request((time) => {
-      const start = performance.now();
-      try {
-        callback(time);
-      } finally {
-        frames.push({ start, ms: performance.now() - start });
-      }
-    });
+    const request = window.frameTimer((start, took) => frames.push({ start, ms: took }));
     await new Promise((resolve) => request(resolve));
 
     const t0 = performance.now();
@@ -207,15 +213,9 @@ async function appendStages(page, bars, count) {
       timed(window.seriesMap.bench, 'update', 'update'), timed(window.seriesMap.bench, 'updateEach', 'update'),
       timed(window.CommandQueue, 'process', 'pass'),
       timed(window.CommandQueue, 'processCommandSync', 'command')];
-    const request = window.requestAnimationFrame.bind(window);
-    window.requestAnimationFrame = (callback) => request((time) => {
-      const start = performance.now();
-      try {
-        callback(time);
-      } finally {
-        ms.frames += performance.now() - start;
-        frameCount += 1;
-      }
+    const request = window.frameTimer((start, took) => {
+      ms.frames += took;
+      frameCount += 1;
     });
     let waits = 0;
     const t0 = performance.now();
