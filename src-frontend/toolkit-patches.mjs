@@ -28,6 +28,7 @@ import { FORMATTED_PRICES_REMEMBERED } from './toolkit-fixes/formatted-prices-re
 import { LAST_VALUES_ONCE_PER_PAINT } from './toolkit-fixes/last-values-once-per-paint.mjs';
 import { LABEL_COORDINATES_SORTED_ONCE } from './toolkit-fixes/label-coordinates-sorted-once.mjs';
 import { FIRST_VALUES_ONCE_PER_PAINT } from './toolkit-fixes/first-values-once-per-paint.mjs';
+import { LONG_PAINTS_SPACED } from './toolkit-fixes/long-paints-spaced.mjs';
 
 export const TOOLKIT_SOURCE = 'lightweight-charts/dist/lightweight-charts.standalone.development.js';
 
@@ -55,6 +56,7 @@ export const TOOLKIT_PATCHES = [
   LAST_VALUES_ONCE_PER_PAINT,
   LABEL_COORDINATES_SORTED_ONCE,
   FIRST_VALUES_ONCE_PER_PAINT,
+  LONG_PAINTS_SPACED,
 ];
 
 function occurrences(text, part) {
