@@ -148,18 +148,67 @@ function addToGroup(content, chartId, seriesId, color, indicatorId, rowLabel, su
   group.querySelector('.legend-group-content').append(createSubRow(chartId, seriesId, color, rowLabel));
 }
 
+// Plain entries sit in blocks of at most BLOCK_SIZE, the newest block on top. The engine
+// skips a block scrolled out of the legend's box as a whole (content-visibility), so each
+// frame deals with a few dozen blocks rather than every entry of a chart that may hold
+// thousands: with one skippable element per entry, a frame's work grew with their number
+// and creating 8,000 series in chunks spent 1.5 s per chunk on the legends alone.
+// Beyond the first block, an entry's name, value and buttons are built when its block is
+// first shown: building, styling and laying out those of entries nobody scrolls to took
+// most of the time of creating series in bulk. Until then the entry holds no value to
+// update; a hidden series' entry is marked hidden once built.
+const BLOCK_SIZE = 16;
+const unbuiltContent = new WeakMap(); // entry element → function returning its children
+const shownBlocks = new WeakSet();
+
+function buildEntry(entry) {
+  const build = unbuiltContent.get(entry);
+  if (!build) return;
+  unbuiltContent.delete(entry);
+  entry.replaceChildren(...build());
+  if (seriesMap[entry.dataset.seriesId]?.options().visible === false) markShown(entry, false);
+}
+
+function newBlock(content) {
+  const block = element('div', 'legend-block');
+  block.addEventListener('contentvisibilityautostatechange', (event) => {
+    if (event.skipped) {
+      shownBlocks.delete(block);
+      return;
+    }
+    shownBlocks.add(block);
+    for (const entry of block.children) buildEntry(entry);
+  });
+  content.prepend(block);
+  return block;
+}
+
+function newestBlock(content) {
+  const first = content.firstElementChild;
+  if (first?.classList.contains('legend-block') && first.childElementCount < BLOCK_SIZE) return first;
+  return newBlock(content);
+}
+
 function addPlainEntry(content, chartId, seriesId, name, color, isCandle) {
   let entry = document.getElementById(entryId(chartId, seriesId));
   if (!entry) {
     entry = element('div');
     entry.id = entryId(chartId, seriesId);
     entry.dataset.seriesId = seriesId;
-    content.prepend(entry);
+    newestBlock(content).prepend(entry);
   }
   entry.className = isCandle ? 'legend-item candle-item' : 'legend-item';
-  entry.replaceChildren(...(isCandle
+  const build = () => (isCandle
     ? candleContent(chartId, seriesId, name)
-    : lineContent(chartId, seriesId, name, color)));
+    : lineContent(chartId, seriesId, name, color));
+  const block = entry.parentElement;
+  const buildNow = shownBlocks.has(block) || !block.nextElementSibling?.classList.contains('legend-block');
+  if (buildNow || !unbuiltContent.has(entry) && entry.firstChild) {
+    unbuiltContent.delete(entry);
+    entry.replaceChildren(...build());
+  } else {
+    unbuiltContent.set(entry, build);
+  }
 }
 
 export function addLegendItem(chartId, seriesId, name, color, type = 'line', indicatorId, subLabel, groupTitle) {
@@ -176,7 +225,11 @@ export function addLegendItem(chartId, seriesId, name, color, type = 'line', ind
 // --- removing ---
 
 export function removeLegendEntry(chartId, seriesId) {
-  document.getElementById(entryId(chartId, seriesId))?.remove();
+  const entry = document.getElementById(entryId(chartId, seriesId));
+  if (!entry) return;
+  const holder = entry.parentElement;
+  entry.remove();
+  if (holder?.classList.contains('legend-block') && holder.childElementCount === 0) holder.remove();
 }
 
 // The close button of a plain entry: its series leaves the chart, the registries and the legend.

@@ -42,7 +42,7 @@ function legendStructure() {
   const group = document.getElementById('chart-0-legend-group-rsi');
   const candle = document.getElementById('chart-0-legend-item-price');
   return {
-    order: [...content.children].map((el) => el.id),
+    order: [...content.querySelectorAll('.legend-item, .legend-group')].map((el) => el.id),
     candleClass: candle.className,
     status: [...document.getElementById('chart-0-status-price').children].map((item) => text(item)),
     candleButtons: [...candle.querySelectorAll('.legend-header-actions > *')].map((b) => b.className),
@@ -210,6 +210,30 @@ test('legend buttons: visibility, settings and remove, and a click never reaches
   assert.deepEqual((await page.invokes('emit_to_backend')).map((call) => call.args), [{ action: 'remove_indicator', data: { indicator: 'rsi' } }]);
 
   assert.equal(await page.run(() => window.__entryClicks), 0);
+});
+
+// Entries come in blocks of 16; those of blocks out of view are built when first shown.
+test('a legend of a hundred entries: every entry by its id, each built once it comes into view', async () => {
+  await page.load();
+  await page.send(...Array.from({ length: 100 }, (_, n) => ({ action: 'create_line_series', id: `s${n}`, name: `S${n}`, options: { color: '#2962ff' } })));
+  await page.run(() => window.toggleSeriesVisibility('s40', 'chart-0'));
+  const entry = (id) => page.run((id) => {
+    const el = document.getElementById(`chart-0-legend-item-${id}`);
+    return el && { name: el.querySelector('.legend-name')?.textContent ?? null, opacity: el.style.opacity, button: el.querySelector('.legend-visibility-btn')?.style.opacity ?? null };
+  }, id);
+  await page.waitFor(() => document.querySelector('#chart-0-legend-item-s99 .legend-name')?.textContent === 'S99');
+  assert.equal(await page.run(() => document.querySelectorAll('#chart-cell-0 .legend-item').length), 100);
+  assert.equal((await entry('s0')).name, 'S0', 'the first block is built as it fills');
+  assert.deepEqual(await entry('s40'), { name: null, opacity: '0.6', button: null });
+
+  await page.run(() => document.getElementById('chart-0-legend-item-s40').scrollIntoView());
+  await page.waitFor(() => document.querySelector('#chart-0-legend-item-s40 .legend-name') !== null);
+  assert.deepEqual(await entry('s40'), { name: 'S40', opacity: '0.6', button: '0.3' });
+
+  await page.send({ action: 'remove_series', id: 's41' }, { action: 'create_line_series', id: 's41', name: 'again', options: {} });
+  assert.equal((await entry('s41')).name, 'again', 'a new entry on top of the shown newest block is built at once');
+  await page.send({ action: 'clear_all_series' });
+  assert.equal(await page.run(() => document.querySelector('#chart-cell-0 .legend-content').children.length), 0);
 });
 
 test('toggleLegend collapses and set_legend_visibility hides every legend, independently', async () => {
