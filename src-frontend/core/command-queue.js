@@ -84,14 +84,20 @@ function releaseBacklog() {
 // only matters once a paint takes longer than a quarter of it: 10,000 series sent in one
 // go, whose paints reach seconds, took 101 s with a cap of 250 ms, 39 s with 1 s and
 // 32 s with 2 s (one run each, load 5-6); input then waits at most the cap plus a paint.
+//
+// The first pass of a later burst starts from the frame time last measured: split at
+// 8 ms, each burst of 500 commands that a controller waited for took two frames, each
+// with its layout, and creating 10,000 series in chunks of 250 took 9.3 and 10.6 s
+// instead of 7.0 and 7.1 s.
 const MAX_BUDGET_MS = 1000;
 const BACKLOG_BUDGET_FACTOR = 4;
 let backlogPassEnd = null; // when the last pass ended with its budget spent
+let frameTimeOutsidePasses = 0; // between the last two passes of a backlog
 
 function passBudget(start, minimum) {
-  const gap = backlogPassEnd === null ? 0 : start - backlogPassEnd;
+  if (backlogPassEnd !== null) frameTimeOutsidePasses = start - backlogPassEnd;
   backlogPassEnd = null;
-  return Math.min(Math.max(minimum, gap * BACKLOG_BUDGET_FACTOR), MAX_BUDGET_MS);
+  return Math.min(Math.max(minimum, frameTimeOutsidePasses * BACKLOG_BUDGET_FACTOR), MAX_BUDGET_MS);
 }
 
 export const CommandQueue = {

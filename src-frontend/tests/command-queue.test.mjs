@@ -68,9 +68,9 @@ test('two hundred commands are spread over frames by the budget and run in order
   }
 });
 
-test('while frames are slow to paint, a pass gets four times as long as the rest of the frame', async () => {
-  await recordPassTimes();
-  // Each frame also spends 40 ms elsewhere, as painting many series does.
+// Each frame also spends 40 ms elsewhere, as painting many series does, while a backlog
+// of 1,000 commands of 0.25 ms runs.
+async function backlogWithSlowFrames() {
   await page.run(() => {
     window.__slowFrames = true;
     const slow = () => {
@@ -83,9 +83,26 @@ test('while frames are slow to paint, a pass gets four times as long as the rest
   await page.deliver(...Array.from({ length: 1000 }, (_, n) => ({ action: 'probe', n, spinMs: 0.25 })));
   await page.waitFor(() => !window.CommandQueue.isProcessing && window.CommandQueue.queue.length === 0, 60000);
   await page.run(() => { window.__slowFrames = false; });
+}
+
+test('while frames are slow to paint, a pass gets four times as long as the rest of the frame', async () => {
+  await recordPassTimes();
+  await backlogWithSlowFrames();
   const times = await page.run(() => window.__passTimes);
   const longest = Math.max(...times.map((pass) => pass.end - pass.start));
   assert.ok(longest >= 150, `the longest pass took ${longest.toFixed(1)} ms`);
+});
+
+test('a later burst starts from the frame time of the last backlog, not from 8 ms', async () => {
+  const burst = Array.from({ length: 100 }, (_, n) => ({ action: 'probe', n, spinMs: 0.25 }));
+  const passesOfBurst = async () => {
+    await page.run(() => { window.__calls = []; });
+    await page.send(...burst);
+    return new Set((await page.run(() => window.__calls)).map((call) => call.pass)).size;
+  };
+  assert.ok(await passesOfBurst() >= 2, 'a first burst of 25 ms is split at 8 ms');
+  await backlogWithSlowFrames();
+  assert.equal(await passesOfBurst(), 1);
 });
 
 test('commands arriving in separate deliveries keep arrival order across charts', async () => {
