@@ -151,8 +151,8 @@ function addToGroup(content, chartId, seriesId, color, indicatorId, rowLabel, su
 // Plain entries sit in blocks of at most BLOCK_SIZE, the newest block on top. The engine
 // skips a block scrolled out of the legend's box as a whole (content-visibility), so each
 // frame deals with a few dozen blocks rather than every entry of a chart that may hold
-// thousands: with one skippable element per entry, a frame's work grew with their number
-// and creating 8,000 series in chunks spent 1.5 s per chunk on the legends alone.
+// thousands: with one skippable element per entry, a frame's work grew with their number,
+// and at 7,000 series a chunk of 250 more took 2.3 s, against 0.1 s with legends hidden.
 // Beyond the first block, an entry's name, value and buttons are built when its block is
 // first shown: building, styling and laying out those of entries nobody scrolls to took
 // most of the time of creating series in bulk. Until then the entry holds no value to
