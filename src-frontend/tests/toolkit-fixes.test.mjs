@@ -521,21 +521,22 @@ describe('series added and removed', () => {
   });
 });
 
-// Not a matter of pixels but of when they are drawn: after a long paint, the next waits,
-// so that painting keeps to about a third of the page's time; a screenshot still draws
-// what is pending. A series primitive that takes 80 ms to draw stands for thousands of
-// series; the series changes in every frame for two seconds.
+// Not a matter of pixels but of when they are drawn: after a long paint, the charts wait
+// twice its time before the next, and a screenshot still draws what is pending. A series
+// primitive that takes 80 ms to draw stands for thousands of series; the series changes
+// in every frame for two seconds.
 describe('long paints', () => {
+  const DRAW_MS = 80;
+
   async function paintWhileChanging(build) {
     await page.navigate(`__test/toolkit.html?build=${build}`);
-    return page.run(async (options) => {
-      const DRAW_MS = 80;
+    return page.run(async (options, drawMs) => {
       const draws = [];
       const chart = LightweightCharts.createChart(document.getElementById('chart'), options);
       const series = chart.addSeries(LightweightCharts.LineSeries);
       const slowDraw = () => {
         const start = performance.now();
-        while (performance.now() - start < DRAW_MS) { /* drawing many series */ }
+        while (performance.now() - start < drawMs) { /* drawing many series */ }
         draws.push(start);
       };
       series.attachPrimitive({ paneViews: () => [{ renderer: () => ({ draw: slowDraw }) }] });
@@ -547,22 +548,21 @@ describe('long paints', () => {
         bar += 1;
         await frame();
       }
-      const elapsed = performance.now() - start;
       const drawsBefore = draws.length;
       series.update({ time: 1700000000 + bar * 60, value: 3 });
       chart.takeScreenshot();
-      return { share: (drawsBefore * DRAW_MS) / elapsed, draws: drawsBefore, screenshotDrew: draws.length > drawsBefore };
-    }, CHART);
+      const gaps = draws.slice(1, drawsBefore).map((at, i) => at - draws[i]);
+      return { draws: drawsBefore, shortestGap: Math.min(...gaps), screenshotDrew: draws.length > drawsBefore };
+    }, CHART, DRAW_MS);
   }
 
   test('a long paint holds back the next ones; a screenshot draws what is pending', async () => {
     const plain = await paintWhileChanging('plain');
     const ours = await paintWhileChanging('ours');
-    const percent = (share) => `${(share * 100).toFixed(0)}%`;
-    // The published toolkit paints in every frame (62% of the time on a quiet machine).
-    assert.ok(plain.share > 0.45, `the published toolkit painted ${percent(plain.share)} of the time`);
-    assert.ok(ours.share < 0.45 && ours.share < 0.75 * plain.share,
-      `ours painted ${percent(ours.share)} of the time, the published toolkit ${percent(plain.share)}`);
+    // A paint of at least 80 ms, then twice its time held back.
+    const spacing = 3 * DRAW_MS - 5;
+    assert.ok(plain.shortestGap < spacing, `the published toolkit's paints were ${plain.shortestGap.toFixed(0)} ms apart at least`);
+    assert.ok(ours.shortestGap >= spacing, `ours were ${ours.shortestGap.toFixed(0)} ms apart at least`);
     assert.ok(ours.draws >= 4, `ours painted ${ours.draws} times in 2 s`);
     assert.ok(ours.screenshotDrew && plain.screenshotDrew);
   });
