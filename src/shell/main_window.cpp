@@ -46,6 +46,12 @@ MainWindow::MainWindow(GtkApplication* app, HostCommandHandler host_commands)
     configure_window();
     web_view_ = create_web_view();
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(web_view_));
+    // Closing the window destroys the web view with it, while lines may still arrive
+    // until the process ends: from then on they have nowhere to go.
+    g_signal_connect(web_view_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) {
+                         static_cast<MainWindow*>(self)->web_view_ = nullptr;
+                     }),
+                     this);
 
     command_events_ = std::make_unique<EventBatcher>(kBatchBytes, kMaxWaitingBatches, [this] {
         run_on_main_loop([this] { deliver_pending_events(); });
@@ -286,7 +292,7 @@ void release_answer(GObject* source, GAsyncResult* result) {
 }  // namespace
 
 void MainWindow::deliver_pending_events() {
-    if (command_subscribers_ == 0) return;
+    if (web_view_ == nullptr || command_subscribers_ == 0) return;
     auto batch = command_events_->take();
     if (!batch) return;
     switch (batch->kind) {

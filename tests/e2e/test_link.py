@@ -121,7 +121,7 @@ class LinkTest(unittest.TestCase):
     def test_closing_exits_0_while_the_controller_keeps_writing(self):
         for close in ("button", "window manager"):
             with self.subTest(close=close):
-                app, _ = self.start()
+                app, lines = self.start()
                 window = Window(x, app.process.pid)
                 written = threading.Event()
 
@@ -141,6 +141,9 @@ class LinkTest(unittest.TestCase):
                 else:
                     x.run("wmctrl", "-i", "-c", window.id())
                 self.assertEqual(app.wait(15), 0)
+                # Lines still arriving must not reach the web view the window took with it.
+                errors = [line for line in lines.text() if '"level":"ERROR"' in line.replace(" ", "")]
+                self.assertEqual(errors, [])
 
     def test_two_instances_run_side_by_side(self):
         (first, _), (second, _) = self.start(), self.start()
