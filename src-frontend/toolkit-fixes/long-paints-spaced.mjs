@@ -1,70 +1,78 @@
-// A chart paints in the animation frame after any change, however long the paint takes.
-// With thousands of series a paint of the four charts takes seconds, and a controller
-// that creates series in chunks, waiting for an answer after each, then waited for a
-// whole paint after every chunk: creating n series cost O(n²). A paint that took longer
-// than LONG_PAINT_MS now holds back the charts' next paints for twice its time, so that
-// painting takes at most a third of the page's time and commands and input get the rest.
-// Changes made meanwhile are merged into one paint, as changes within a frame always
-// were; a screenshot still paints what is pending first. Short paints are as before.
+// A chart draws in the animation frame after any change, however long the drawing takes.
+// With thousands of series drawing the four charts takes seconds, and a controller that
+// creates series in chunks, waiting for an answer after each, then waited for a whole
+// drawing after every chunk: creating n series cost O(n²). A drawing that took longer
+// than LONG_PAINT_MS now holds back the charts' next drawings for twice its time, so that
+// drawing takes at most a third of the page's time and commands and input get the rest.
+// Only the drawing waits: sizes, scales and coordinates are brought up to date in the
+// frame as before, so every call returns what it did. Changes made meanwhile are drawn
+// together, and a screenshot draws what is held first. Short drawings are as before.
 export const LONG_PAINTS_SPACED = {
   name: 'long paints spaced out',
   replacements: [
     [`    class ChartWidget {`,
-    `    // When the charts may paint again after a long paint (any chart's: they share the page).
+    `    // When the charts may draw again after a long drawing (any chart's: they share the page).
     const LONG_PAINT_MS = 50;
     const LONG_PAINT_SPACING = 2;
     let paintsHeldUntil = 0;
-    function notePaintTime(ms) {
-        if (ms > LONG_PAINT_MS) {
-            paintsHeldUntil = Math.max(paintsHeldUntil, performance.now()) + LONG_PAINT_SPACING * ms;
-        }
-    }
     class ChartWidget {`],
-    [`                this._private__drawRafId = window.requestAnimationFrame((time) => {
-                    this._private__drawPlanned = false;
-                    this._private__drawRafId = 0;
-                    if (this._private__invalidateMask !== null) {
-                        const mask = this._private__invalidateMask;
-                        this._private__invalidateMask = null;
-                        this._private__drawImpl(mask, time);`,
-    `                const drawInFrame = (time) => {
-                    this._private__drawRafId = 0;
-                    const held = paintsHeldUntil - performance.now();
-                    if (held > 0) {
-                        this._private__heldDrawTimer = setTimeout(() => {
-                            this._private__heldDrawTimer = 0;
-                            this._private__drawRafId = window.requestAnimationFrame(drawInFrame);
-                        }, held);
-                        return;
-                    }
-                    this._private__drawPlanned = false;
-                    if (this._private__invalidateMask !== null) {
-                        const mask = this._private__invalidateMask;
-                        this._private__invalidateMask = null;
-                        const started = performance.now();
-                        this._private__drawImpl(mask, time);
-                        notePaintTime(performance.now() - started);`],
-    [`                                this._internal_model()._internal_setTimeScaleAnimation(tsInvalidation._internal_value);
-                                break;
-                            }
-                        }
-                    }
-                });
-            }`,
-    `                                this._internal_model()._internal_setTimeScaleAnimation(tsInvalidation._internal_value);
-                                break;
-                            }
-                        }
-                    }
-                };
-                this._private__drawRafId = window.requestAnimationFrame(drawInFrame);
-            }`],
+    [`            this._internal_paint(invalidateMask);
+        }
+        _private__applyTimeScaleInvalidations(invalidateMask, time) {`,
+    `            this._private__paintOrHold(invalidateMask);
+        }
+        _private__paintOrHold(invalidateMask) {
+            if (this._private__heldPaint) {
+                this._private__heldPaint._internal_merge(invalidateMask);
+                return;
+            }
+            if (performance.now() < paintsHeldUntil) {
+                this._private__heldPaint = invalidateMask;
+                this._private__heldPaintTimer = setTimeout(() => {
+                    this._private__heldPaintTimer = 0;
+                    this._private__heldPaintRafId = window.requestAnimationFrame(() => {
+                        this._private__heldPaintRafId = 0;
+                        const held = this._private__heldPaint;
+                        this._private__heldPaint = null;
+                        this._private__paintOrHold(held);
+                    });
+                }, paintsHeldUntil - performance.now());
+                return;
+            }
+            const started = performance.now();
+            this._internal_paint(invalidateMask);
+            const took = performance.now() - started;
+            if (took > LONG_PAINT_MS) {
+                paintsHeldUntil = Math.max(paintsHeldUntil, performance.now()) + LONG_PAINT_SPACING * took;
+            }
+        }
+        _private__paintHeldNow() {
+            if (this._private__heldPaint) {
+                const held = this._private__heldPaint;
+                this._private__heldPaint = null;
+                clearTimeout(this._private__heldPaintTimer);
+                window.cancelAnimationFrame(this._private__heldPaintRafId);
+                this._internal_paint(held);
+            }
+        }
+        _private__applyTimeScaleInvalidations(invalidateMask, time) {`],
+    [`                this._private__drawImpl(this._private__invalidateMask, performance.now());
+                this._private__invalidateMask = null;
+            }
+            const screeshotBitmapSize = this._private__traverseLayout(null);`,
+    `                this._private__drawImpl(this._private__invalidateMask, performance.now());
+                this._private__invalidateMask = null;
+            }
+            this._private__paintHeldNow();
+            const screeshotBitmapSize = this._private__traverseLayout(null);`],
     [`            if (this._private__drawRafId !== 0) {
                 window.cancelAnimationFrame(this._private__drawRafId);
             }`,
     `            if (this._private__drawRafId !== 0) {
                 window.cancelAnimationFrame(this._private__drawRafId);
             }
-            clearTimeout(this._private__heldDrawTimer);`],
+            clearTimeout(this._private__heldPaintTimer);
+            window.cancelAnimationFrame(this._private__heldPaintRafId);
+            this._private__heldPaint = null;`],
   ],
 };
