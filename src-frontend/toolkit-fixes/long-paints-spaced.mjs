@@ -5,8 +5,11 @@
 // than LONG_PAINT_MS now holds back the charts' next drawings for twice its time, so that
 // drawing takes at most a third of the page's time and commands and input get the rest.
 // Only the drawing waits: sizes, scales and coordinates are brought up to date in the
-// frame as before, so every call returns what it did. Changes made meanwhile are drawn
-// together, and a screenshot draws what is held first. Short drawings are as before.
+// frame as before, so every call returns what it did. The price axes' tick marks, made
+// only for drawing (a call that needs a scale's range works it out itself), wait with
+// it: with thousands of series, making them took as long as a third of a drawing.
+// Changes made meanwhile are drawn together, and a screenshot draws what is held first.
+// Short drawings are as before.
 export const LONG_PAINTS_SPACED = {
   name: 'long paints spaced out',
   replacements: [
@@ -16,6 +19,19 @@ export const LONG_PAINTS_SPACED = {
     const LONG_PAINT_SPACING = 2;
     let paintsHeldUntil = 0;
     class ChartWidget {`],
+    [`                this._private__timeAxisWidget._internal_update();
+                this._private__paneWidgets.forEach((pane) => {
+                    pane._internal_updatePriceAxisWidgets();
+                });`,
+    `                this._private__timeAxisWidget._internal_update();
+                if (this._private__heldPaint || performance.now() < paintsHeldUntil) {
+                    this._private__tickMarksLeftOut = true;
+                }
+                else {
+                    this._private__paneWidgets.forEach((pane) => {
+                        pane._internal_updatePriceAxisWidgets();
+                    });
+                }`],
     [`            this._internal_paint(invalidateMask);
         }
         _private__applyTimeScaleInvalidations(invalidateMask, time) {`,
@@ -40,10 +56,19 @@ export const LONG_PAINTS_SPACED = {
                 return;
             }
             const started = performance.now();
+            this._private__makeTickMarksLeftOut();
             this._internal_paint(invalidateMask);
             const took = performance.now() - started;
             if (took > LONG_PAINT_MS) {
                 paintsHeldUntil = Math.max(paintsHeldUntil, performance.now()) + LONG_PAINT_SPACING * took;
+            }
+        }
+        _private__makeTickMarksLeftOut() {
+            if (this._private__tickMarksLeftOut) {
+                this._private__tickMarksLeftOut = false;
+                this._private__paneWidgets.forEach((pane) => {
+                    pane._internal_updatePriceAxisWidgets();
+                });
             }
         }
         _private__paintHeldNow() {
@@ -52,6 +77,7 @@ export const LONG_PAINTS_SPACED = {
                 this._private__heldPaint = null;
                 clearTimeout(this._private__heldPaintTimer);
                 window.cancelAnimationFrame(this._private__heldPaintRafId);
+                this._private__makeTickMarksLeftOut();
                 this._internal_paint(held);
             }
         }
