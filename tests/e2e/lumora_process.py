@@ -2,6 +2,7 @@
 on an X server of the test module's own (the library's Xvfb, with openbox as the window
 manager so that size limits, centring and closing behave as on a desktop)."""
 
+import json
 import shutil
 import subprocess
 import tempfile
@@ -63,6 +64,10 @@ class Lines:
     def text(self):
         with self._cond:
             return [line.decode("utf-8", "replace") for line in self._lines]
+
+    def records(self):
+        """The JSON records among the lines, parsed (the ready line is not one)."""
+        return [json.loads(line) for line in self.text() if line.startswith("{")]
 
     def wait_for(self, predicate, timeout=15):
         """The index of the first line that satisfies `predicate` (given the line's text)."""

@@ -1,7 +1,6 @@
 """Markers, a price line and a segmented line in the chart's own screenshot, driven
 through the client library as a controller drives Lumora."""
 
-import json
 import unittest
 
 from tests.e2e import png
@@ -30,7 +29,7 @@ class AnnotationsInScreenshotTest(unittest.TestCase):
         self.app.send({"action": "add_marker", "chartId": "chart-1", "id": "any",
                        "data": {"time": "yesterday", "position": "aboveBar", "shape": "circle", "color": "#fff"}})
         self.app.wait_idle()
-        records = [json.loads(line) for line in self.lines.text() if line.startswith("{")]
+        records = self.lines.records()
         self.assertIn({"action": "log", "level": "ERROR", "target": "lumora_page",
                        "message": 'add_marker on chart-1: add_marker: data.time must be a number of seconds, '
                                   'got "yesterday"'}, records)

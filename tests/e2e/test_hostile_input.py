@@ -45,7 +45,7 @@ class HostileInputTest(unittest.TestCase):
         self.app.send_raw(register_probe_line())
 
     def records(self):
-        return [json.loads(line) for line in self.lines.text() if line.startswith("{")]
+        return self.lines.records()
 
     def echoed(self):
         return [r["data"]["params"] for r in self.records()

@@ -142,8 +142,7 @@ class LinkTest(unittest.TestCase):
                     x.run("wmctrl", "-i", "-c", window.id())
                 self.assertEqual(app.wait(15), 0)
                 # Lines still arriving must not reach the web view the window took with it.
-                errors = [line for line in lines.text() if '"level":"ERROR"' in line.replace(" ", "")]
-                self.assertEqual(errors, [])
+                self.assertEqual([r for r in lines.records() if r.get("level") == "ERROR"], [])
 
     def test_two_instances_run_side_by_side(self):
         (first, _), (second, _) = self.start(), self.start()
