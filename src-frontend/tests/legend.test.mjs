@@ -215,8 +215,14 @@ test('legend buttons: visibility, settings and remove, and a click never reaches
 // Entries come in blocks of 16; those of blocks out of view are built when first shown.
 test('a legend of a hundred entries: every entry by its id, each built once it comes into view', async () => {
   await page.load();
-  await page.send(...Array.from({ length: 100 }, (_, n) => ({ action: 'create_line_series', id: `s${n}`, name: `S${n}`, options: { color: '#2962ff' } })));
-  await page.run(() => window.toggleSeriesVisibility('s40', 'chart-0'));
+  // All in one task: a block that is on top while a frame renders is shown, and built.
+  await page.run(() => {
+    for (let n = 0; n < 100; n++) {
+      window.handleCommand(JSON.stringify({ action: 'create_line_series', id: `s${n}`, name: `S${n}`, options: { color: '#2962ff' } }));
+    }
+    while (window.CommandQueue.queue.length) window.CommandQueue.process();
+    window.toggleSeriesVisibility('s40', 'chart-0');
+  });
   const entry = (id) => page.run((id) => {
     const el = document.getElementById(`chart-0-legend-item-${id}`);
     return el && { name: el.querySelector('.legend-name')?.textContent ?? null, opacity: el.style.opacity, button: el.querySelector('.legend-visibility-btn')?.style.opacity ?? null };
