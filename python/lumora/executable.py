@@ -2,6 +2,7 @@
 
 import os
 import shutil
+from typing import Optional, Union
 from pathlib import Path
 
 ENVIRONMENT_VARIABLE = "LUMORA_EXECUTABLE"
@@ -9,7 +10,7 @@ ENVIRONMENT_VARIABLE = "LUMORA_EXECUTABLE"
 _CHECKOUT_BUILD = Path(__file__).resolve().parents[2] / "build" / "lumora"
 
 
-def find_executable(explicit=None):
+def find_executable(explicit: Optional[Union[str, os.PathLike]] = None) -> str:
     """The path of the executable to start.
 
     In this order: `explicit`, else the environment variable LUMORA_EXECUTABLE, else

@@ -6,6 +6,7 @@ import json
 import logging
 import queue
 import threading
+from typing import Optional
 
 from .errors import LumoraError, Refusal
 
@@ -232,7 +233,7 @@ class RecordStream:
     def offer_end(self):
         self._queue.put(_END)
 
-    def get(self, timeout=None):
+    def get(self, timeout: Optional[float] = None) -> Optional[Record]:
         """The next Record; None once Lumora's output has ended; TimeoutError after `timeout` s."""
         try:
             item = self._queue.get(timeout=timeout)
@@ -243,19 +244,19 @@ class RecordStream:
             return None
         return item
 
-    def __iter__(self):
+    def __iter__(self) -> "RecordStream":
         return self
 
-    def __next__(self):
+    def __next__(self) -> Record:
         record = self.get()
         if record is None:
             raise StopIteration
         return record
 
-    def close(self):
+    def close(self) -> None:
         self._reader.close_stream(self)
 
-    def __enter__(self):
+    def __enter__(self) -> "RecordStream":
         return self
 
     def __exit__(self, *exc):
