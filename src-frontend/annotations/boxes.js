@@ -3,7 +3,7 @@
 import { drawingCommands, overlayScheme } from './overlay-layer.js';
 import { FAR_OFF, farTimeX } from './chart-view.js';
 import { timeInSeconds } from '../core/time-values.js';
-import { present } from '../core/command-data.js';
+import { present } from '../core/present.js';
 
 const DEFAULT_BORDER_WIDTH = 1;
 const DEFAULT_BORDER_STYLE = 'solid';

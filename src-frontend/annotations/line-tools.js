@@ -5,7 +5,7 @@ import { farTimeX } from './chart-view.js';
 import { timeInSeconds } from '../core/time-values.js';
 import { SHAPES, drawSvgLine, drawTextLabel, svgElement } from './svg-shapes.js';
 import { fibonacciParts } from './fibonacci.js';
-import { present } from '../core/command-data.js';
+import { present } from '../core/present.js';
 
 const DEFAULT_COLOUR = '#2196F3';
 const DEFAULT_WIDTH = 2;

@@ -3,7 +3,7 @@
 import { drawingCommands, overlayScheme } from './overlay-layer.js';
 import { timeInSeconds } from '../core/time-values.js';
 import { positionFigures, fillCard } from './position-card.js';
-import { present } from '../core/command-data.js';
+import { present } from '../core/present.js';
 
 const PRICE_FIELDS = ['entry_price', 'tp_price', 'sl_price'];
 // The card ends this far left of the zones.
