@@ -43,6 +43,7 @@ function counts(value, presence) {
 }
 
 function valueAt(holder, path) {
+  if (path.length === 1) return holder[path[0]];
   let value = holder;
   for (const key of path) {
     if (!isObject(value) || Array.isArray(value)) return undefined;
@@ -54,39 +55,75 @@ function valueAt(holder, path) {
 // Defaults are handed out as copies: handlers may keep them.
 const fresh = (value) => (isObject(value) ? structuredClone(value) : value);
 
-function checkedValue(value, spec, path) {
-  if (!spec.accepts(value)) throw new CommandRefusal(`${path} must be ${TYPE_TEXT[spec.typeName]}, got ${shown(value)}`);
+// What is wrong with a field, on its way up to the command: each level it passes names
+// its place in `path`, so that the path is built only for a refusal.
+class FieldFault {
+  constructor(problem, key) {
+    this.problem = problem;
+    this.path = [key];
+  }
+
+  within(key) {
+    this.path.unshift(key);
+    return this;
+  }
+
+  get text() {
+    const path = this.path.map((key, n) => (typeof key === 'number' ? `[${key}]` : n === 0 ? key : `.${key}`)).join('');
+    return `${path} ${this.problem}`;
+  }
+}
+
+function checkedValue(value, spec, key) {
+  if (!spec.accepts(value)) throw new FieldFault(`must be ${TYPE_TEXT[spec.typeName]}, got ${shown(value)}`, key);
   if (spec.values && !spec.values.includes(value)) {
-    throw new CommandRefusal(`${path} must be one of ${spec.values.map(shown).join(', ')}, got ${shown(value)}`);
+    throw new FieldFault(`must be one of ${spec.values.map(shown).join(', ')}, got ${shown(value)}`, key);
   }
-  if (spec.items) {
-    const items = value.map((item, index) => checkedValue(item, spec.items, `${path}[${index}]`));
-    return items.every((item, index) => item === value[index]) ? value : items;
-  }
-  if (spec.fields) return resolvedObject(value, spec, path);
+  if (spec.items) return within(key, checkedItems, value, spec.items);
+  if (spec.fields) return within(key, resolvedObject, value, spec);
   return spec.read ? spec.read(value) : value;
 }
 
+// `check(value, spec)`, with a fault in it placed under `key`.
+function within(key, check, value, spec) {
+  try {
+    return check(value, spec);
+  } catch (fault) {
+    throw fault instanceof FieldFault ? fault.within(key) : fault;
+  }
+}
+
+// A list whose items are checked: the list itself, or a copy where an item was resolved
+// to another value.
+function checkedItems(value, spec) {
+  let items = value;
+  for (let index = 0; index < value.length; index++) {
+    const item = checkedValue(value[index], spec, index);
+    if (item !== value[index]) {
+      if (items === value) items = value.slice();
+      items[index] = item;
+    }
+  }
+  return items;
+}
+
 // The fields of one object level, each under its declared name.
-function resolvedFields(holder, specs, prefix, partial) {
+function resolvedFields(holder, specs, partial) {
   const fields = {};
   for (const spec of specs) {
     let value;
-    let path = prefix + spec.name;
-    for (const source of spec.sources) {
-      const candidate = valueAt(holder, source.path);
-      if (counts(candidate, spec.presence)) {
-        value = candidate;
-        path = prefix + source.name;
-        break;
-      }
+    let source;
+    for (source of spec.sources) {
+      value = valueAt(holder, source.path);
+      if (counts(value, spec.presence)) break;
+      value = undefined;
     }
     if (value !== undefined) {
-      fields[spec.name] = checkedValue(value, spec, path);
+      fields[spec.name] = checkedValue(value, spec, source.name);
     } else if (spec.required && !partial) {
-      throw new CommandRefusal(`${prefix + spec.name} is required`);
+      throw new FieldFault('is required', spec.name);
     } else if (spec.hasDefault && !partial) {
-      fields[spec.name] = checkedValue(fresh(spec.default), spec, path);
+      fields[spec.name] = checkedValue(fresh(spec.default), spec, spec.name);
     }
   }
   return fields;
@@ -96,16 +133,18 @@ function resolvedFields(holder, specs, prefix, partial) {
 // converted or left out, else a copy with the resolved members. A declared member that
 // is null counts as missing and is left out, so that it never reaches the toolkit, nor
 // overwrites what an earlier command stored. Members it does not declare pass.
-function resolvedObject(value, spec, path) {
-  const members = resolvedFields(value, spec.fields, `${path}.`, spec.partial);
-  const changed = spec.fields.some(({ name }) => value[name] !== members[name]
-    && !(value[name] === undefined && !Object.hasOwn(members, name)));
-  if (!changed) return value;
-  const copy = { ...value, ...members };
+function resolvedObject(value, spec) {
+  const members = resolvedFields(value, spec.fields, spec.partial);
+  let copy = null;
   for (const { name } of spec.fields) {
-    if (!Object.hasOwn(members, name)) delete copy[name];
+    const given = value[name];
+    const resolved = members[name];
+    if (given === resolved || (given === undefined && !Object.hasOwn(members, name))) continue;
+    copy ??= { ...value };
+    if (Object.hasOwn(members, name)) copy[name] = resolved;
+    else delete copy[name];
   }
-  return copy;
+  return copy ?? value;
 }
 
 // The fields of a declared command, as its handler reads them: the declared ones under
@@ -115,7 +154,12 @@ function resolvedObject(value, spec, path) {
 export function commandFields(command) {
   const declared = declaredCommand(actionOf(command));
   if (!declared) throw new CommandRefusal('unknown command action');
-  const fields = resolvedFields(command, declared.fields, '', false);
+  let fields;
+  try {
+    fields = resolvedFields(command, declared.fields, false);
+  } catch (fault) {
+    throw fault instanceof FieldFault ? new CommandRefusal(fault.text) : fault;
+  }
   fields.action = command.action;
   fields.chartId = chartIdOf(command);
   return fields;
