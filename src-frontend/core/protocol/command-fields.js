@@ -131,9 +131,36 @@ function resolvedFields(holder, specs, partial) {
 
 // An object with declared members: the object itself when nothing was filled in,
 // converted or left out, else a copy with the resolved members. A declared member that
-// is null counts as missing and is left out, so that it never reaches the toolkit, nor
-// overwrites what an earlier command stored. Members it does not declare pass.
+// does not count (null, and "" or 0 for some) is missing and left out, so that it never
+// reaches the toolkit, nor overwrites what an earlier command stored. Members it does
+// not declare pass. Objects come by the thousand (markers), so nothing is made for one
+// that stays as it is.
 function resolvedObject(value, spec) {
+  if (!spec.membersByName) return resolvedCopy(value, spec);
+  let copy = null;
+  for (const member of spec.fields) {
+    const { name } = member;
+    const given = value[name];
+    let resolved;
+    if (counts(given, member.presence)) {
+      resolved = checkedValue(given, member, name);
+    } else if (member.required && !spec.partial) {
+      throw new FieldFault('is required', name);
+    } else if (member.hasDefault && !spec.partial) {
+      resolved = checkedValue(fresh(member.default), member, name);
+    } else if (given === undefined) {
+      continue;
+    }
+    if (resolved === given) continue;
+    copy ??= { ...value };
+    if (resolved === undefined) delete copy[name];
+    else copy[name] = resolved;
+  }
+  return copy ?? value;
+}
+
+// As resolvedObject, for members read from other places too.
+function resolvedCopy(value, spec) {
   const members = resolvedFields(value, spec.fields, spec.partial);
   let copy = null;
   for (const { name } of spec.fields) {

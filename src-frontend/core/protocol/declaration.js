@@ -35,6 +35,7 @@ function fieldSpec(name, spec, where) {
   const hasFields = spec.fields !== undefined || spec.groups !== undefined;
   const sources = spec.from ?? [name];
   if (!sources.includes(name)) throw new Error(`commands.json: ${where} is not read from its own name`);
+  const fields = hasFields ? fieldSpecs(spec, where) : null;
   return {
     name,
     typeName: spec.type,
@@ -47,7 +48,9 @@ function fieldSpec(name, spec, where) {
     hasDefault: Object.hasOwn(spec, 'default'),
     default: spec.default,
     values: spec.values ?? null,
-    fields: hasFields ? fieldSpecs(spec, where) : null,
+    fields,
+    // Every member read from its own name only: the object is resolved in one pass.
+    membersByName: fields !== null && fields.every((member) => member.sources.length === 1),
     partial: spec.partial === true,
     items: spec.items ? fieldSpec('', spec.items, `${where}[]`) : null,
     optionSet: spec.optionSet ? optionSet(spec.optionSet) : null,
