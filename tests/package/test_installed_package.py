@@ -17,6 +17,7 @@ from tests.e2e.lumora_process import REPO, XServer
 
 FRESH_ROOT = Path(__file__).with_name("fresh_root.sh")
 DEBIAN_PATH = "/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin"
+WHERE_FOUND = "import lumora, sys; print(sys.executable, lumora.__file__, lumora.find_executable(), lumora.__version__)"
 PACKAGE_FILES = ["/usr/bin/lumora", "/usr/lib/python3/dist-packages/lumora", "/usr/share/applications/lumora.desktop",
                  "/usr/share/doc/lumora"]
 
@@ -69,6 +70,8 @@ def png_size(path):
 @unittest.skipUnless(can_make_fresh_roots(), "installing into a fresh root needs root and private mount namespaces")
 class InstalledPackageTest(unittest.TestCase):
     def test_install_run_the_readme_script_and_remove(self):
+        x = XServer()  # first, so that the fresh root finds its socket folder to take in
+        self.addCleanup(x.close)
         deb = subprocess.run([REPO / "scripts" / "package.sh"], stdout=subprocess.PIPE, text=True, check=True,
                              timeout=3600).stdout.split()[-1]
         home = Path(tempfile.mkdtemp(prefix="lumora-home-"))
@@ -79,11 +82,12 @@ class InstalledPackageTest(unittest.TestCase):
         root = FreshRoot(home)
         self.addCleanup(root.close)
 
+        self.assertFalse(root.path(f"{REPO}/python").exists(), "the checkout is in sight")
+
         root.run("dpkg", "-i", "lumora.deb")  # its dependencies are this Debian's packages
-        found = root.run("python3", "-c", "import lumora, sys; "
-                                          "print(sys.executable, lumora.__file__, lumora.find_executable(), lumora.__version__)")
-        self.assertEqual(found.split(), ["/usr/bin/python3", "/usr/lib/python3/dist-packages/lumora/__init__.py",
-                                         "/usr/bin/lumora", lumora.__version__])
+        found = root.run("python3", "-c", WHERE_FOUND).split()
+        self.assertEqual(found, ["/usr/bin/python3", "/usr/lib/python3/dist-packages/lumora/__init__.py",
+                                 "/usr/bin/lumora", lumora.__version__])
         entry = configparser.ConfigParser(interpolation=None)
         entry.read_string(root.path("/usr/share/applications/lumora.desktop").read_text())
         self.assertEqual(shutil.which(entry["Desktop Entry"]["Exec"], path=str(root.path("/usr/bin"))),
@@ -96,8 +100,6 @@ class InstalledPackageTest(unittest.TestCase):
             side = int(edge.split("x")[0]) * int(scale or 1)
             self.assertEqual(size, (side, side), folder)
 
-        x = XServer()
-        self.addCleanup(x.close)
         script = readme_script.start(self, root.command("python3", "readme.py", DISPLAY=x.env["DISPLAY"]))
         readme_script.drive(self, x, script)
 
