@@ -39,22 +39,31 @@ def start(test, command, **popen_args):
     """The script's process, its output piped; stopped and its pipes closed when `test` ends."""
     script = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, start_new_session=True,
                               **popen_args)
-
-    def stop():
-        # The script's session holds the Lumora it started, which writes to the same
-        # standard error and would keep the pipe open.
-        with contextlib.suppress(ProcessLookupError):
-            os.killpg(script.pid, signal.SIGKILL)
-        script.communicate()
-
-    test.addCleanup(stop)
+    test.addCleanup(lambda: (_stop(script), script.communicate()))
     return script
 
 
 def drive(test, x, script):
     """Presses BUY in the window of the Lumora that `script` (from start()) started on
     `x`, expects the script's answer, closes the window and expects the script to end
-    with status 0."""
+    with status 0. A failure quotes what the script wrote on its standard error."""
+    try:
+        _buy_and_close(test, x, script)
+    except (AssertionError, subprocess.TimeoutExpired) as failure:
+        _stop(script)
+        said = script.stderr.read().decode("utf-8", "replace")[-4000:]
+        raise AssertionError(f"{failure}\nthe script's standard error ends with:\n{said}") from None
+
+
+def _stop(script):
+    # The script's session holds the Lumora it started, which writes to the same
+    # standard error and would keep the pipe open.
+    with contextlib.suppress(ProcessLookupError):
+        os.killpg(script.pid, signal.SIGKILL)
+    script.wait()
+
+
+def _buy_and_close(test, x, script):
     children = []
 
     def lumora_started():
@@ -69,7 +78,7 @@ def drive(test, x, script):
     test.assertTrue(select.select([script.stdout], [], [], 15)[0], "the script did not answer BUY")
     test.assertEqual(script.stdout.readline(), b"buy order: 1\n")
     window.close_by_button()
-    test.assertEqual(script.wait(15), 0, script.stderr.read().decode())
+    test.assertEqual(script.wait(15), 0)
 
 
 def _buy_button(x, window):
