@@ -1,5 +1,6 @@
-// The dispatcher's table: controller action name -> handler(chart, fields, chartId), one
-// entry for each command of the declaration (core/protocol/commands.json). It sits
+// The dispatcher's tables: controller action name -> handler(chart, fields, chartId), one
+// entry for each command of the declaration (core/protocol/commands.json), and the kind
+// of thing a command's target names -> whether one exists. It sits
 // above the subsystems, whose handlers it gathers, so that core imports none of them;
 // the page's start-up hands it to the queue. Page code calls the plain functions of the
 // owning modules. `ensurePaneLayout` is published here for page code outside our
@@ -11,7 +12,10 @@ import {
   create_line_series, create_area_series, create_candlestick_series, create_histogram_series,
   update_series_options, remove_series, clear_all_series,
 } from './core/series.js';
-import { set_series_data, update_series_data, set_volume_data, update_volume_data } from './core/series-data.js';
+import {
+  set_series_data, update_series_data, set_volume_data, update_volume_data, volumeExists,
+} from './core/series-data.js';
+import { seriesExists } from './core/registries.js';
 import {
   configure_chart, configure_price_scale, fit_content, set_visible_range, set_crosshair_mode,
   set_timezone, set_tooltip, set_watermark, take_screenshot,
@@ -19,7 +23,7 @@ import {
 import { set_sync } from './core/sync.js';
 import { ensurePaneLayout } from './indicators/panes.js';
 import {
-  register_indicator_metadata, update_indicator, remove_indicator, open_indicator_settings,
+  register_indicator_metadata, update_indicator, remove_indicator, open_indicator_settings, indicatorExists,
 } from './indicators/registry.js';
 import { set_legend_visibility } from './indicators/legend.js';
 import { update_positions, update_history } from './chrome/positions-panel.js';
@@ -28,14 +32,19 @@ import { update_trend, set_trend_info_visibility } from './chrome/trend-panel.js
 import {
   add_marker, add_markers_bulk, remove_marker, update_marker, remove_all_markers,
 } from './annotations/marker-commands.js';
-import { create_price_line, update_price_line, remove_price_line } from './annotations/price-lines.js';
-import { create_segmented_line, create_segmented_band } from './annotations/segmented-commands.js';
-import { create_box, update_box, remove_box, remove_all_boxes } from './annotations/boxes.js';
+import { MarkerManager } from './annotations/marker-manager.js';
 import {
-  create_position, update_position, remove_position, remove_all_positions,
+  PriceLineManager, create_price_line, update_price_line, remove_price_line,
+} from './annotations/price-lines.js';
+import { create_segmented_line, create_segmented_band } from './annotations/segmented-commands.js';
+import {
+  BoxManager, create_box, update_box, remove_box, remove_all_boxes,
+} from './annotations/boxes.js';
+import {
+  PositionToolManager, create_position, update_position, remove_position, remove_all_positions,
 } from './annotations/position-tools.js';
 import {
-  create_line_tool, update_line_tool, remove_line_tool, remove_all_line_tools,
+  LineToolManager, create_line_tool, update_line_tool, remove_line_tool, remove_all_line_tools,
 } from './annotations/line-tools.js';
 import { echo } from './core/host.js';
 
@@ -59,4 +68,17 @@ export const CommandHandlers = {
   create_line_tool, update_line_tool, remove_line_tool, remove_all_line_tools,
   echo,
   ensurePaneLayout,
+};
+
+// A command naming a thing of one of these kinds that does not exist does nothing, and
+// the dispatcher says so.
+export const TargetLookups = {
+  series: seriesExists,
+  volume: volumeExists,
+  marker: (markerId, { id }, chartId) => MarkerManager.hasMarker(id, markerId, chartId),
+  'price line': (lineId) => PriceLineManager.has(lineId),
+  box: (id) => BoxManager.has(id),
+  'position tool': (id) => PositionToolManager.has(id),
+  'line tool': (id) => LineToolManager.has(id),
+  indicator: indicatorExists,
 };

@@ -3,7 +3,7 @@
 import {
   charts, seriesMap, chartSeriesMap, indicatorsMetadata, state, getSeriesForChart,
 } from './core/registries.js';
-import { CommandHandlers } from './command-table.js';
+import { CommandHandlers, TargetLookups } from './command-table.js';
 import { CommandQueue, handleCommand } from './core/command-queue.js';
 import { initCharts, createLayout, changeLayout, resizeShownCharts } from './core/chart-grid.js';
 import { scrollToRealTime } from './core/time-scales.js';
@@ -79,6 +79,7 @@ function connectSubsystems() {
 }
 
 CommandQueue.handlers = CommandHandlers;
+CommandQueue.targetLookups = TargetLookups;
 connectSubsystems();
 window.addEventListener('contextmenu', (event) => event.preventDefault());
 installErrorReporters();

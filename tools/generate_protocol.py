@@ -161,6 +161,9 @@ def reference_text(declaration):
                       *_field_rows(command["fields"], "", protocol["option_sets"])]
         else:
             lines += ["", "No fields of its own."]
+        if "targets" in command:
+            named = " or ".join(f"`{field}` names no {kind}" for field, kind in command["targets"].items())
+            lines += ["", f"When {named}, it does nothing and a WARN record says so."]
         if "answer" in command:
             answer = command["answer"]
             lines += ["", f"Answer: the record `{{\"action\":\"{answer['action']}\",\"data\":...}}`, "

@@ -68,6 +68,10 @@ export const MarkerManager = {
     this._requestDraw(key);
   },
 
+  hasMarker(seriesId, markerId, chartId) {
+    return this._markers.get(this._getKey(chartId, seriesId))?.some((marker) => marker.id === markerId) ?? false;
+  },
+
   clearAll() {
     // Each series is drawn once more, with nothing.
     for (const key of this._markers.keys()) this._requestDraw(key);

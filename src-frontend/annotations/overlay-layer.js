@@ -2,7 +2,8 @@
 // cell and manager, position refreshes coalesced into one animation frame that places
 // only the objects of the charts that asked, the removal of objects, and the commands
 // that reach a manager.
-import { charts } from '../core/registries.js';
+import { charts, getSeriesForChart } from '../core/registries.js';
+import { commandWarning } from '../core/page-log.js';
 import { ChartView } from './chart-view.js';
 
 const SVG_NS = 'http://www.w3.org/2000/svg';
@@ -97,6 +98,10 @@ export function overlayScheme(layer) {
     },
 
     // Removes every object of every chart.
+    has(id) {
+      return this._recordMap().has(id);
+    },
+
     removeAll() {
       const records = this._recordMap();
       for (const record of records.values()) record.element.remove();
@@ -107,10 +112,14 @@ export function overlayScheme(layer) {
 
 // The four commands of a kind of drawing, in the order create, update, remove and remove
 // all, for the manager that keeps its drawings (create(chartId, id, data), update(id,
-// changes), remove(id), removeAll()).
+// changes), remove(id), removeAll()). A drawing created on a chart without a series is
+// kept, and shows once the chart has one: until then the controller is told.
 export function drawingCommands(manager) {
   return [
-    (chart, { id, data }, chartId) => manager.create(chartId, id, data),
+    (chart, fields, chartId) => {
+      manager.create(chartId, fields.id, fields.data);
+      if (!getSeriesForChart(chartId)) commandWarning(fields, `no series to place "${fields.id}" on yet`);
+    },
     (chart, { id, data }) => manager.update(id, data),
     (chart, { id }) => manager.remove(id),
     () => manager.removeAll(),

@@ -4,6 +4,7 @@ import { drawingCommands, overlayScheme } from './overlay-layer.js';
 import { timeInSeconds } from '../core/time-values.js';
 import { positionFigures, fillCard } from './position-card.js';
 import { present } from '../core/present.js';
+import { CommandRefusal } from '../core/protocol/command-fields.js';
 
 const PRICE_FIELDS = ['entry_price', 'tp_price', 'sl_price'];
 // The card ends this far left of the zones.
@@ -119,7 +120,7 @@ export const PositionToolManager = {
 
   create(chartId, id, data) {
     // Changing a tool takes update_position: a second create leaves the first as it is.
-    if (this._positions.has(id)) return;
+    if (this._positions.has(id)) throw new CommandRefusal(`position tool "${id}" exists already: update_position changes it`);
     const layer = this._containers.get(chartId);
     if (!layer) return;
     checkFields(id, data);

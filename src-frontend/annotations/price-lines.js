@@ -18,6 +18,10 @@ export const PriceLineManager = {
     this._lines.set(lineId, { seriesId, lineObj: series.createPriceLine(options) });
   },
 
+  has(lineId) {
+    return this._lines.has(lineId);
+  },
+
   // Removing a series takes its lines with it, so only a live series is asked.
   remove(lineId) {
     const entry = this._lines.get(lineId);

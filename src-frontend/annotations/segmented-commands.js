@@ -27,15 +27,11 @@ function attachOnce(series, slot, Primitive, options, carrierOptions) {
 }
 
 export function create_segmented_line(chart, { id, options, data }) {
-  const series = seriesMap[id];
-  if (!series) return;
-  attachOnce(series, '_segmentedPlugin', SegmentedLinePrimitive, options, LINE_CARRIER_OPTIONS).setData(data);
+  attachOnce(seriesMap[id], '_segmentedPlugin', SegmentedLinePrimitive, options, LINE_CARRIER_OPTIONS).setData(data);
 }
 
 export function create_segmented_band(chart, { id, options, data }) {
-  const series = seriesMap[id];
-  if (!series) return;
-  attachOnce(series, '_segmentedBandPlugin', SegmentedBandPrimitive, options, BAND_CARRIER_OPTIONS).setData(data);
+  attachOnce(seriesMap[id], '_segmentedBandPlugin', SegmentedBandPrimitive, options, BAND_CARRIER_OPTIONS).setData(data);
 }
 
 // A full load of the carrier draws the segmented line through the same points.

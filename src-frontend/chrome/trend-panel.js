@@ -13,11 +13,11 @@ function valueText(value) {
   return typeof value === 'object' ? JSON.stringify(value) : String(value);
 }
 
-// "trend-" and the value's own text in lower case (null gives "trend-null", which the
-// sheet leaves uncoloured); white space is joined so one value is one class.
+// "trend-" and the first word of the value in lower case (null gives "trend-null", which
+// the sheet leaves uncoloured): "up strong" is coloured as "up".
 function valueClass(value) {
   const text = value !== null && typeof value === 'object' ? JSON.stringify(value) : String(value);
-  const word = text.toLowerCase().trim().replace(/\s+/g, '-');
+  const word = text.toLowerCase().trim().split(/\s+/)[0];
   return `trend-val trend-${word || 'neutral'}`;
 }
 

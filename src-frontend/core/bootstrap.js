@@ -21,7 +21,25 @@ function stackOf(value) {
   return typeof stack === 'string' ? stack : '';
 }
 
+// A script error that keeps recurring (a chart that throws at every paint) is reported
+// once: it stays quiet while it comes back within QUIET_MS of its last time, and is
+// reported again once it has been gone that long. Distinct errors are remembered up
+// to a bound, then forgotten all at once.
+const QUIET_MS = 1000;
+const REMEMBERED_ERRORS = 1000;
+const lastSeen = new Map(); // error -> when it last happened
+
+function isRecurring({ message, url, line, col }) {
+  const key = `${message}\n${url}\n${line}\n${col}`;
+  const now = performance.now();
+  const before = lastSeen.get(key);
+  if (before === undefined && lastSeen.size >= REMEMBERED_ERRORS) lastSeen.clear();
+  lastSeen.set(key, now);
+  return before !== undefined && now - before < QUIET_MS;
+}
+
 function reportJsError(data) {
+  if (isRecurring(data)) return;
   try {
     emitToBackend('js_error', data)?.catch((failure) => console.error('Error reporting failed:', failure));
   } catch {

@@ -7,7 +7,26 @@ import { setLoadingText } from './loader.js';
 import { queuedCommands, setRunningIndex, fieldsOf } from './queued-commands.js';
 import { commandError, commandWarning } from './page-log.js';
 import { MAX_COMMAND_DEPTH, nestedDeeperThan } from './nesting.js';
-import { CommandRefusal, actionOf, chartIdOf, declaredCommand } from './protocol/command-fields.js';
+import { CommandRefusal, LEFT_OUT, actionOf, chartIdOf, declaredCommand } from './protocol/command-fields.js';
+
+// Why a command does nothing because a thing it names does not exist, or undefined
+// when each does. Every kind of thing is looked up by the table the page hands over.
+function missingTarget(targets, fields, chartId, lookups) {
+  for (const { field, kind } of targets) {
+    const value = fields[field];
+    if (!lookups[kind](value, fields, chartId)) return `unknown ${kind} "${asText(value)}"`;
+  }
+  return undefined;
+}
+
+// The items a command's lists left out, each named; a long tale is cut short.
+const LEFT_OUT_NAMED = 10;
+
+function leftOutReason(refusals) {
+  const named = refusals.slice(0, LEFT_OUT_NAMED).join('; ');
+  const more = refusals.length - LEFT_OUT_NAMED;
+  return `left out ${named}${more > 0 ? `; and ${more} more` : ''}`;
+}
 
 // Only declared actions run, and only once their fields match the declaration: the
 // handler then gets the checked fields in place of the command.
@@ -37,8 +56,19 @@ function processCommandSync(queued) {
       commandWarning(command, `dropped: no chart "${asText(chartId)}"`, { console: false });
       return true;
     }
+    const missing = missingTarget(declared.targets, fields, chartId, this.targetLookups);
+    if (missing !== undefined) {
+      commandWarning(command, missing);
+      return true;
+    }
     handler(chart, fields, chartId);
+    if (fields[LEFT_OUT]) commandWarning(command, leftOutReason(fields[LEFT_OUT]));
   } catch (error) {
+    // A handler that finds it cannot do what it was asked refuses before doing anything.
+    if (error instanceof CommandRefusal) {
+      commandWarning(command, error.message);
+      return true;
+    }
     console.error(`Error executing ${action} on ${asText(chartId)}:`, error);
     commandError(command, asText(error?.message ?? error));
     setLoadingText(`Error: ${action}`);
@@ -96,6 +126,8 @@ export const CommandQueue = {
   BUDGET_MS: 8,
   // action -> handler(chart, fields, chartId), given by the page's start-up
   handlers: {},
+  // kind of target -> exists(value, fields, chartId), given by the page's start-up
+  targetLookups: {},
 
   // `line`: the number of the command's input line, when it came from the controller.
   push(command, line) {

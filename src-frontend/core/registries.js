@@ -14,6 +14,10 @@ export const state = {
   activeChartId: undefined,
 };
 
+export function seriesExists(seriesId) {
+  return seriesId in seriesMap;
+}
+
 export function getSeriesForChart(chartId) {
   const ids = chartSeriesMap[chartId];
   if (!ids) return null;

@@ -2,8 +2,6 @@
 import { seriesMap, registerSeries, chartIdHolding } from './registries.js';
 import { upcomingCommand, fieldsOf } from './queued-commands.js';
 import { CommandRefusal } from './protocol/command-fields.js';
-import { asText } from './as-text.js';
-import { commandWarning } from './page-log.js';
 import {
   CHART_VIEW_CHANGED, SERIES_CREATED, SERIES_DATA_CHANGED, SERIES_NAMED, publish,
 } from './page-events.js';
@@ -63,11 +61,6 @@ export function toSeriesPoints(data, isOhlc) {
 export function set_series_data(chart, fields) {
   const { id: seriesId, data } = fields;
   const series = seriesMap[seriesId];
-  if (!series) {
-    console.warn(`[JS] set_series_data: Series NOT found: ${seriesId}`);
-    commandWarning(fields, `unknown series "${asText(seriesId)}"`, { console: false });
-    return;
-  }
   applyLegendNaming(fields, seriesId);
   series.setData(toSeriesPoints(data, OHLC_SERIES_TYPES.has(series.seriesType())));
   if (data.length > FIT_AFTER_POINTS) chart.timeScale().fitContent();
@@ -133,11 +126,16 @@ function runBehind(seriesId, chartId) {
 // point when its own turn comes, so errors and warnings keep their order.
 const handedOver = new WeakMap();
 
+// A point older than the last one is a late duplicate from the stream: the toolkit drops
+// it, and the command is refused rather than failed.
+function refuseIfStale(error) {
+  if (String(error?.message).includes('oldest data')) throw new CommandRefusal('dropped: the point is older than the series\' last one');
+}
+
 // The toolkit's verdict on one streamed point, as the command that sent it reports it.
 function settle(seriesId, error) {
   if (error === undefined) return;
-  // A point older than the last one is a late duplicate from the stream, not an error.
-  if (String(error?.message).includes('oldest data')) return;
+  refuseIfStale(error);
   console.error(`Update failed for ${seriesId}:`, error?.message);
   throw error;
 }
@@ -149,7 +147,6 @@ function settle(seriesId, error) {
 export function update_series_data(chart, fields, chartId) {
   const seriesId = fields.id;
   const series = seriesMap[seriesId];
-  if (!series) return;
   if (handedOver.has(fields)) {
     const error = handedOver.get(fields);
     handedOver.delete(fields);
@@ -193,8 +190,16 @@ export function set_volume_data(chart, fields, chartId) {
   volume.setData(fields.data.map(volumePoint));
 }
 
+// The volume of a series exists once set_volume_data has loaded it.
+export function volumeExists(seriesId) {
+  return VOLUME_PREFIX + seriesId in seriesMap;
+}
+
 export function update_volume_data(chart, fields) {
-  const volume = seriesMap[VOLUME_PREFIX + fields.id];
-  if (!chart || !volume) return;
-  volume.update(volumePoint(fields.data));
+  try {
+    seriesMap[VOLUME_PREFIX + fields.id].update(volumePoint(fields.data));
+  } catch (error) {
+    refuseIfStale(error);
+    throw error;
+  }
 }

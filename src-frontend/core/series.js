@@ -92,11 +92,10 @@ export function create_histogram_series(chart, fields, chartId) {
 }
 
 export function update_series_options(chart, { id, options }) {
-  seriesMap[id]?.applyOptions(options);
+  seriesMap[id].applyOptions(options);
 }
 
 export function remove_series(chart, { id: seriesId }) {
-  if (!(seriesId in seriesMap) || !chart) return;
   const holder = removeSeriesFromChart(chart, seriesId);
   if (holder !== undefined) publish(SERIES_REMOVED, { chartId: holder, seriesId });
 }

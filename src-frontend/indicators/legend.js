@@ -240,6 +240,10 @@ function removeSeriesEntry(chartId, seriesId) {
   if (holder !== undefined) removeLegendEntry(holder, seriesId);
 }
 
+export function hasIndicatorGroup(indicatorId, chartId) {
+  return document.getElementById(groupId(chartId, indicatorId)) !== null;
+}
+
 // An indicator is its legend group on a chart: the group's series leave every chart,
 // the controller hears of the removal, and the freed bands are laid out again.
 export function removeIndicator(indicatorId, chartId) {

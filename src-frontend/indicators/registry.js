@@ -1,7 +1,7 @@
 // Indicator records and the four indicator commands. The handlers only read their
 // fields and call the plain functions of the modules that own the behaviour.
 import { indicatorsMetadata } from '../core/registries.js';
-import { removeIndicator } from './legend.js';
+import { removeIndicator, hasIndicatorGroup } from './legend.js';
 import { updateIndicator } from './indicator-updates.js';
 import { showIndicatorSettings } from './settings-dialog.js';
 
@@ -13,6 +13,11 @@ export function register_indicator_metadata(chart, { indicator, data }) {
     ownerId: data.owner_id,
     indType: data.ind_type,
   };
+}
+
+// An indicator is known by its record or by its legend group on the chart.
+export function indicatorExists(indicatorId, fields, chartId) {
+  return Object.hasOwn(indicatorsMetadata, indicatorId) || hasIndicatorGroup(indicatorId, chartId);
 }
 
 export function update_indicator(chart, { indicator, params }) {

@@ -44,7 +44,7 @@ test('register_indicator_metadata replaces the record whole, and update_indicato
   assert.deepEqual(await page.run(() => window.indicatorsMetadata.rsi.metadata), {});
 });
 
-test('update_indicator does nothing for an unregistered indicator, and is refused without one or without parameters', async () => {
+test('update_indicator does nothing for an unregistered indicator, with a warning, and is refused without one or without parameters', async () => {
   await page.load();
   await page.send(
     { action: 'update_indicator', indicator: 'nobody', params: { a: 1 } },
@@ -54,6 +54,7 @@ test('update_indicator does nothing for an unregistered indicator, and is refuse
   );
   assert.deepEqual(await emitted(), []);
   assert.deepEqual((await commandReports(page)).map((record) => record.message), [
+    'update_indicator on chart-0: unknown indicator "nobody"',
     'update_indicator on chart-0: params is required',
     'update_indicator on chart-0: indicator is required',
   ]);

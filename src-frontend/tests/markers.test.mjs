@@ -132,8 +132,10 @@ test('a bulk load replaces the list; changes that match nothing request no draw'
   assert.equal(await page.run(() => window.MarkerManager._markers.has('chart-0_s2')), false);
 });
 
-test('markers of a series that does not exist yet are kept and drawn with the next change', async () => {
+test('markers of a series that does not exist yet are kept, with a warning, and drawn with the next change', async () => {
   await page.send({ action: 'add_marker', id: 'later', data: marker('m1', 1000) });
+  assert.deepEqual((await commandReports(page)).map((record) => record.message),
+    ['add_marker on chart-0: unknown series "later": its markers are kept until it exists']);
   await page.send(...line('later'));
   assert.deepEqual(await takeDraws(), []);
   await page.send({ action: 'add_marker', id: 'later', data: marker('m2', 1060) });
@@ -163,11 +165,9 @@ test('a marker that cannot be drawn is refused by name and changes nothing', asy
     [{ action: 'add_marker', id: 's_1' }, 'data is required'],
     [{ action: 'add_marker', id: 's_1', data: [marker('x', 1000)] }, 'data must be an object, got [{"id":"x","time":1000,"position":"above…'],
     [{ action: 'add_marker', id: 's_1', data: marker('x', '2024-01-01') }, 'data.time must be a number, got "2024-01-01"'],
-    [{ action: 'add_marker', id: 's_1', data: marker('x', 1000, { text: 5 }) }, 'data.text must be text, got 5'],
     [{ action: 'add_marker', id: 's_1', data: marker('x', 1000, { position: 'above' }) }, 'data.position must be one of "aboveBar", "belowBar", "inBar", got "above"'],
     [{ action: 'add_marker', id: 's_1', data: marker('x', 1000, { shape: undefined }) }, 'data.shape is required'],
     [{ action: 'add_markers_bulk', id: 's_1', data: { 0: marker('x', 1) } }, 'data must be a list, got {"0":{"id":"x","time":1,"position":"abov…'],
-    [{ action: 'add_markers_bulk', id: 's_1', data: [marker('x', 1000), marker('y')] }, 'data[1].time is required'],
     [{ action: 'update_marker', id: 's_1', marker_id: 'kept', data: { time: 'soon' } }, 'data.time must be a number, got "soon"'],
     [{ action: 'update_marker', id: 's_1', marker_id: 'kept' }, 'data is required'],
     [{ action: 'update_marker', id: 's_1', data: { text: 'x' } }, 'marker_id is required'],
@@ -184,6 +184,26 @@ test('a marker that cannot be drawn is refused by name and changes nothing', asy
   await page.run(() => { window.__console.length = 0; });
   await page.send({ action: 'add_marker', id: 's_1', data: marker('next', 1060, { text: '' }) });
   assert.deepEqual(await takeDraws(), [['s_1', ['kept', 'next']]]);
+  assert.deepEqual(await page.consoleLines('error'), []);
+});
+
+test('a number as text is shown as text, null as none; a bulk load keeps what can be drawn and names the rest in one record', async () => {
+  await page.send({
+    action: 'add_markers_bulk',
+    id: 's_1',
+    data: [
+      marker('n', 1000, { text: 42 }), marker('bad', 1000, { position: 'above' }), marker('z', 1060, { text: null }),
+      marker('t'), marker('c', 1120, { color: { toString: 0 } }), marker('s', 1120, { text: 'sell' }),
+    ],
+  });
+  const stored = await page.run(() => window.MarkerManager._markers.get('chart-0_s_1').map((m) => [m.id, 'text' in m ? m.text : 'none']));
+  assert.deepEqual(stored, [['n', '42'], ['z', 'none'], ['s', 'sell']]);
+  assert.deepEqual(await takeDraws(), [['s_1', ['n', 'z', 's']]]);
+  assert.deepEqual(await commandReports(page), [{
+    level: 'WARN',
+    message: 'add_markers_bulk on chart-0: left out data[1].position must be one of "aboveBar", "belowBar", "inBar", got "above"; '
+      + 'data[3].time is required; data[4].color must be a CSS colour, such as "#26a69a" or "rgba(38, 166, 154, 0.5)", got {"toString":0}',
+  }]);
   assert.deepEqual(await page.consoleLines('error'), []);
 });
 

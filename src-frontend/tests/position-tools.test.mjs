@@ -106,7 +106,7 @@ test('tools without a place are hidden until the view can place them', async () 
   assert.deepEqual(await page.consoleLines('error'), []);
 });
 
-test('prices that are missing or no number and times that are no time are refused, naming the field; a reused id changes nothing', async () => {
+test('prices that are missing or no number and times that are no time are refused, naming the field; a reused id is refused', async () => {
   const valid = { type: 'long', entry_price: 120, tp_price: 130, sl_price: 115, start_time: at(20) };
   await page.send(
     position('a', { ...valid, entry_price: undefined }),
@@ -126,7 +126,9 @@ test('prices that are missing or no number and times that are no time are refuse
     'WARN create_position on chart-0: data.sl_price is required',
     'ERROR create_position on chart-0: position tool d: quantity is negative or not a number (-1)',
     'WARN create_position on chart-0: data.start_time must be UNIX seconds, "yyyy-mm-dd" or {"year", "month", "day"}, got "today"',
+    'WARN create_position on chart-0: position tool "ok" exists already: update_position changes it',
     'WARN update_position on chart-0: data.sl_price must be a number, got "low"',
+    'WARN remove_position on chart-0: unknown position tool "missing"',
   ]);
   assert.deepEqual(await page.run(() => [...document.querySelectorAll('.position-tool')].map((element) => element.id)), ['pos-ok']);
   // A price given as null in a change is no change.

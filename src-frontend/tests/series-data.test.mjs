@@ -86,11 +86,11 @@ test('data that is not a list is refused and leaves the series as it was', async
 test('set_series_data for an unknown series warns and changes nothing', async () => {
   await page.send({ action: 'set_series_data', id: 'ghost', data: points(3) });
   const warnings = await page.consoleLines('warn');
-  assert.ok(warnings.includes('[JS] set_series_data: Series NOT found: ghost'), warnings.join('\n'));
+  assert.ok(warnings.includes('set_series_data on chart-0: unknown series "ghost"'), warnings.join('\n'));
   assert.equal(await page.run(() => 'ghost' in window.seriesMap), false);
 });
 
-test('streaming: same time replaces, later time appends, earlier time is ignored silently', async () => {
+test('streaming: same time replaces, later time appends, earlier time is dropped with a warning', async () => {
   await page.send(
     { action: 'set_series_data', id: 'line', data: points(3) },
     { action: 'update_series_data', id: 'line', data: { time: 1120, value: 20 } },
@@ -101,6 +101,10 @@ test('streaming: same time replaces, later time appends, earlier time is ignored
   const values = await page.run(() => window.seriesMap.line.data().map((point) => [point.time, point.value]));
   assert.deepEqual(values, [[1000, 0], [1060, 1], [1120, 20], [1180, 30]]);
   assert.deepEqual((await page.consoleLines('error')), []);
+  assert.deepEqual((await commandReports(page)).map((record) => record.message), [
+    "update_series_data on chart-0: dropped: the point is older than the series' last one",
+    'update_series_data on chart-0: unknown series "ghost"',
+  ]);
 });
 
 test('revisions of one bar arriving together reach the toolkit once, with the same end result', async () => {
@@ -150,7 +154,7 @@ test('a run of streamed points: each refused point is reported in its turn, its 
   await page.send(
     point(1180, 1), point(1240, 2),
     point('not a time', 3),                       // refused with an error
-    point(1000, 4),                               // older than the last bar: ignored
+    point(1000, 4),                               // older than the last bar: dropped with a warning
     point(1300, 5),
     { action: 'no_such_action' },                 // ends the run, warned about after the error
     point(1360, 6), point(1360, 7), { ...point(1420, 8), chartId: 'chart-9' },
@@ -158,10 +162,11 @@ test('a run of streamed points: each refused point is reported in its turn, its 
   const values = await page.run(() => window.seriesMap.line.data().map((each) => [each.time, each.value]));
   assert.deepEqual(values, [[1000, 0], [1060, 1], [1120, 2], [1180, 1], [1240, 2], [1300, 5], [1360, 7]]);
   const records = (await page.invokes('page_log')).slice(earlier).map((call) => [call.args.level, call.args.message]);
-  assert.equal(records.length, 3, JSON.stringify(records));
+  assert.equal(records.length, 4, JSON.stringify(records));
   assert.equal(records[0][0], 'ERROR');
   assert.match(records[0][1], /^update_series_data on chart-0: /);
   assert.deepEqual(records.slice(1), [
+    ['WARN', "update_series_data on chart-0: dropped: the point is older than the series' last one"],
     ['WARN', 'no_such_action on chart-0: unknown command action'],
     ['WARN', 'update_series_data on chart-9: dropped: no chart "chart-9"'],
   ]);
@@ -230,7 +235,7 @@ test('volume: created once under "volume-" + id with its legend entry, colours, 
   assert.deepEqual(after, { same: true, bars: [[5, 1, up], [6, 2, down]], entries: 1 });
 });
 
-test('volume failures: no data refused before anything is created, older streamed bar reported, missing histogram ignored', async () => {
+test('volume failures: no data refused before anything is created, older streamed bar dropped, missing histogram named', async () => {
   await page.send(
     { action: 'update_volume_data', id: 'line', data: { time: 1, volume: 1 } },
     { action: 'set_volume_data', id: 'line' },
@@ -239,10 +244,12 @@ test('volume failures: no data refused before anything is created, older streame
     { action: 'update_volume_data', id: 'candle' },
   );
   const reports = (await commandReports(page)).map(({ level, message }) => `${level} ${message}`);
-  assert.equal(reports.length, 3, reports.join('\n'));
-  assert.equal(reports[0], 'WARN set_volume_data on chart-0: data is required');
-  assert.match(reports[1], /^ERROR update_volume_data on chart-0: /);
-  assert.equal(reports[2], 'WARN update_volume_data on chart-0: data is required');
+  assert.deepEqual(reports, [
+    'WARN update_volume_data on chart-0: unknown volume "line"',
+    'WARN set_volume_data on chart-0: data is required',
+    "WARN update_volume_data on chart-0: dropped: the point is older than the series' last one",
+    'WARN update_volume_data on chart-0: data is required',
+  ]);
   const state = await page.run(() => ({
     lineVolume: 'volume-line' in window.seriesMap,
     lineLegend: Boolean(document.getElementById('chart-0-legend-item-volume-line')),

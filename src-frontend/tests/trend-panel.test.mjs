@@ -22,9 +22,9 @@ const RED = 'rgb(239, 83, 80)';
 const YELLOW = 'rgb(255, 215, 64)';
 const PLAIN = 'rgb(255, 255, 255)';
 
-test('rows by key: labels in capitals from the first key, value classes in lower case, "NA" for empty values', async () => {
+test('rows by key: labels in capitals from the first key, value classes from the first word in lower case, "NA" for empty values', async () => {
   await page.load();
-  await page.send({ action: 'update_trend', data: { M15: 'up', H1: 'Down', d1: 'neutral', w1: null, mn: '', x: 0, y: false, z: 'strong up' } });
+  await page.send({ action: 'update_trend', data: { M15: 'up', H1: 'Down', d1: 'neutral', w1: null, mn: '', x: 0, y: false, z: 'strong up', v: ' Down  fast ' } });
   assert.deepEqual(await page.run(trendRows), [
     ['trend-m15', 'M15', 'up', 'trend-val trend-up', GREEN],
     ['trend-h1', 'H1', 'Down', 'trend-val trend-down', RED],
@@ -33,7 +33,9 @@ test('rows by key: labels in capitals from the first key, value classes in lower
     ['trend-mn', 'MN', 'NA', 'trend-val trend-neutral', YELLOW],
     ['trend-x', 'X', 'NA', 'trend-val trend-0', PLAIN],
     ['trend-y', 'Y', 'NA', 'trend-val trend-false', PLAIN],
-    ['trend-z', 'Z', 'strong up', 'trend-val trend-strong-up', PLAIN],
+    ['trend-z', 'Z', 'strong up', 'trend-val trend-strong', PLAIN],
+    // A value of several words is coloured by its first.
+    ['trend-v', 'V', ' Down  fast ', 'trend-val trend-down', RED],
   ]);
   // The sheet capitalises each word and puts the colon after the label.
   assert.deepEqual(await page.run(() => {

@@ -61,11 +61,15 @@ class ClientTest(unittest.TestCase):
         chart.series("btcc").set([(T0, 10, 12, 9, 11)])              # 2: a misspelt id
         chart.set_visible_range(T0, "soon")                          # 3: no time
         chart.series("btc").set([(T0, 10, 12, 9, 11)])               # 4
+        chart.series("btcc").update((T0 + 60, 11, 12, 9, 11))       # 5: does nothing
+        chart.update_box("range", text="late")                       # 6: no such box
         with self.assertRaises(lumora.CommandError) as caught:
             app.wait_idle()
         self.assertEqual([(refusal.line, refusal.action, refusal.reason) for refusal in caught.exception.refusals], [
             (2, "set_series_data", 'unknown series "btcc"'),
             (3, "set_visible_range", 'data.to must be UNIX seconds, "yyyy-mm-dd" or {"year", "month", "day"}, got "soon"'),
+            (5, "update_series_data", 'unknown series "btcc"'),
+            (6, "update_box", 'unknown box "range"'),
         ])
         app.wait_idle()  # each refusal is raised once
 

@@ -3,10 +3,18 @@
 // refusal worded here.
 import { asText } from '../as-text.js';
 import { COMMANDS, DEFAULT_CHART_ID, TYPE_TEXT } from './declaration.js';
+import { unusableOption } from './option-values.js';
 
 // A command that does not match its declaration. The message names the field and what
 // is wrong with it; the dispatcher adds the action and the chart.
 export class CommandRefusal extends Error {}
+
+// Under this key, the checked fields of a command hold what its lists that keep their
+// good items left out: the text of each refusal, with the item's place.
+export const LEFT_OUT = Symbol('left out');
+
+// What the command being checked left out so far.
+let leftOut = [];
 
 const isObject = (value) => typeof value === 'object' && value !== null;
 
@@ -74,12 +82,23 @@ class FieldFault {
   }
 }
 
+// The fault of an option value that the toolkit would choke on, placed under `key`.
+function optionFault({ path, rule, value }, key) {
+  const fault = new FieldFault(`must be ${rule.text}, got ${shown(value)}`, path.at(-1));
+  for (const outer of path.slice(0, -1).reverse()) fault.within(outer);
+  return fault.within(key);
+}
+
 function checkedValue(value, spec, key) {
   if (!spec.accepts(value)) throw new FieldFault(`must be ${TYPE_TEXT[spec.typeName]}, got ${shown(value)}`, key);
+  if (spec.toolkitOptions) {
+    const unusable = unusableOption(value);
+    if (unusable) throw optionFault(unusable, key);
+  }
   if (spec.values && !spec.values.includes(value)) {
     throw new FieldFault(`must be one of ${spec.values.map(shown).join(', ')}, got ${shown(value)}`, key);
   }
-  if (spec.items) return within(key, checkedItems, value, spec.items);
+  if (spec.items) return spec.keepsGoodItems ? goodItems(value, spec.items, key) : within(key, checkedItems, value, spec.items);
   if (spec.fields) return within(key, resolvedObject, value, spec);
   return spec.read ? spec.read(value) : value;
 }
@@ -102,6 +121,20 @@ function checkedItems(value, spec) {
     if (item !== value[index]) {
       if (items === value) items = value.slice();
       items[index] = item;
+    }
+  }
+  return items;
+}
+
+// A list of the items that pass: one that cannot be used is left out, not the list.
+function goodItems(value, spec, key) {
+  const items = [];
+  for (let index = 0; index < value.length; index++) {
+    try {
+      items.push(checkedValue(value[index], spec, index));
+    } catch (fault) {
+      if (!(fault instanceof FieldFault)) throw fault;
+      leftOut.push(fault.within(key).text);
     }
   }
   return items;
@@ -182,11 +215,13 @@ export function commandFields(command) {
   const declared = declaredCommand(actionOf(command));
   if (!declared) throw new CommandRefusal('unknown command action');
   let fields;
+  leftOut = [];
   try {
     fields = resolvedFields(command, declared.fields, false);
   } catch (fault) {
     throw fault instanceof FieldFault ? new CommandRefusal(fault.text) : fault;
   }
+  if (leftOut.length > 0) fields[LEFT_OUT] = leftOut;
   fields.action = command.action;
   fields.chartId = chartIdOf(command);
   return fields;

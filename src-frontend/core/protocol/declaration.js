@@ -5,7 +5,7 @@ import { FIELD_TYPES } from './field-types.js';
 
 const SPEC_KEYS = new Set([
   'type', 'required', 'from', 'presence', 'default', 'defaultText', 'values', 'names', 'fields', 'groups',
-  'partial', 'items', 'optionSet', 'description',
+  'partial', 'items', 'keepsGoodItems', 'optionSet', 'toolkitOptions', 'description',
 ]);
 
 function optionSet(name, within = []) {
@@ -53,16 +53,35 @@ function fieldSpec(name, spec, where) {
     membersByName: fields !== null && fields.every((member) => member.sources.length === 1),
     partial: spec.partial === true,
     items: spec.items ? fieldSpec('', spec.items, `${where}[]`) : null,
+    keepsGoodItems: spec.keepsGoodItems === true,
     optionSet: spec.optionSet ? optionSet(spec.optionSet) : null,
+    // An object that reaches the toolkit as its options: its values are checked too.
+    toolkitOptions: spec.optionSet !== undefined || spec.toolkitOptions === true,
   };
 }
 
-// action -> { action, runsWithoutChart, fields: [field spec] }
-export const COMMANDS = new Map(Object.entries(declaration.commands).map(([action, entry]) => [action, {
-  action,
-  runsWithoutChart: entry.runsWithoutChart === true,
-  fields: fieldSpecs(entry, action),
-}]));
+// The fields of a command that name something that must exist, in the order they are
+// checked: [{ field, kind }].
+function targetSpecs(entry, fields, action) {
+  return Object.entries(entry.targets ?? {}).map(([field, kind]) => {
+    if (!fields.some((spec) => spec.name === field)) throw new Error(`commands.json: ${action} targets no field "${field}"`);
+    return { field, kind };
+  });
+}
+
+// action -> { action, runsWithoutChart, fields: [field spec], targets: [{ field, kind }] }
+export const COMMANDS = new Map(Object.entries(declaration.commands).map(([action, entry]) => {
+  const fields = fieldSpecs(entry, action);
+  return [action, {
+    action,
+    runsWithoutChart: entry.runsWithoutChart === true,
+    fields,
+    targets: targetSpecs(entry, fields, action),
+  }];
+}));
+
+// Every kind of thing that a command's targets name.
+export const TARGET_KINDS = [...new Set([...COMMANDS.values()].flatMap((command) => command.targets.map(({ kind }) => kind)))];
 
 export const DEFAULT_CHART_ID = declaration.envelope.chartId.default;
 

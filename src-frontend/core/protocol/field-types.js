@@ -9,7 +9,7 @@ const isNumber = (value) => typeof value === 'number' && Number.isFinite(value);
 export const FIELD_TYPES = {
   any: { accepts: () => true },
   string: { accepts: (value) => typeof value === 'string' },
-  text: { accepts: (value) => typeof value === 'string' || isNumber(value) },
+  text: { accepts: (value) => typeof value === 'string' || isNumber(value), read: String },
   number: { accepts: isNumber },
   integer: { accepts: Number.isInteger },
   boolean: { accepts: (value) => typeof value === 'boolean' },
