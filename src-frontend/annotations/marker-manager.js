@@ -4,6 +4,7 @@
 import { seriesMap } from '../core/registries.js';
 import { queuedCommands } from '../core/queued-commands.js';
 import { createMarkerLayer } from './marker-layer.js';
+import { SHOWN_TEXT_LIMIT, shownText } from '../core/shown-text.js';
 import { SCREENSHOT_TAKING, subscribe } from '../core/page-events.js';
 
 const DEFAULT_CHART_ID = 'chart-0';
@@ -12,12 +13,18 @@ const DEFAULT_CHART_ID = 'chart-0';
 // long (a steady stream of other commands): then they are drawn all the same.
 const MAX_DRAW_DELAY_MS = 500;
 
+// A long text is drawn cut; the stored marker keeps the whole text.
+function drawn(marker) {
+  return typeof marker.text === 'string' && marker.text.length > SHOWN_TEXT_LIMIT
+    ? { ...marker, text: shownText(marker.text) } : marker;
+}
+
 // The toolkit finds visible markers by binary search, so it needs them in time order.
 // A copy is sorted so that the stored list keeps the order of arrival; the sort is
 // stable, so markers of one bar keep that order too. Controllers mostly send markers in
 // time order, and a list found in order needs no sort at all.
 function byTime(markers) {
-  const copy = markers.slice();
+  const copy = markers.map(drawn);
   for (let i = 1; i < copy.length; i++) {
     if (copy[i].time < copy[i - 1].time) return copy.sort((a, b) => a.time - b.time);
   }

@@ -40,8 +40,12 @@ function grid(className, rows) {
   return element;
 }
 
-// Replaces the card's whole content with the figures.
+// Replaces the card's whole content with the figures. The card is a group named by its
+// figures: laid out in a grid, they have no name of their own for assistive tools.
 export function fillCard(card, figures) {
+  card.setAttribute('role', 'group');
+  card.setAttribute('aria-label', `${figures.side}, Qty: ${figures.quantity}, Entry: ${figures.entry}, TP: ${figures.tp}, `
+    + `SL: ${figures.sl}, Ratio: ${figures.ratio}, Reward: ${figures.reward}, Risk: ${figures.risk}`);
   const header = document.createElement('div');
   header.className = 'position-card-header';
   header.append(

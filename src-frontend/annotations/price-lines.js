@@ -4,6 +4,12 @@
 // a price, which the toolkit would draw at 0, and a style it has no dash pattern for,
 // which would throw at every paint of the chart until the line is removed.
 import { seriesMap } from '../core/registries.js';
+import { shownText } from '../core/shown-text.js';
+
+// The title is drawn on the line and measured at every paint: a long one is cut.
+function drawnOptions(options) {
+  return typeof options.title === 'string' ? { ...options, title: shownText(options.title) } : options;
+}
 
 export const PriceLineManager = {
   // line id -> { seriesId, lineObj }. A Map, so the number 7 and the text "7" are two ids.
@@ -15,7 +21,7 @@ export const PriceLineManager = {
     const series = seriesMap[seriesId];
     if (!series) return;
     this.remove(lineId);
-    this._lines.set(lineId, { seriesId, lineObj: series.createPriceLine(options) });
+    this._lines.set(lineId, { seriesId, lineObj: series.createPriceLine(drawnOptions(options)) });
   },
 
   has(lineId) {
@@ -32,7 +38,7 @@ export const PriceLineManager = {
 
   // The toolkit merges the options: fields left out keep their values.
   update(lineId, options) {
-    this._lines.get(lineId)?.lineObj.applyOptions(options);
+    this._lines.get(lineId)?.lineObj.applyOptions(drawnOptions(options));
   },
 };
 

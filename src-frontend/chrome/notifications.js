@@ -2,7 +2,11 @@
 // by whoever creates it first: the page's own notifications stack at the top right,
 // the controller's at the bottom left.
 
+import { showText } from '../core/shown-text.js';
+
 const CONTAINER_ID = 'notification-container';
+// A notification wraps within its width: a message of a few paragraphs still reads.
+const MESSAGE_LIMIT = 1000;
 
 const PAGE_PLACEMENT = {
   position: 'fixed', top: '20px', right: '20px', zIndex: '10000',
@@ -57,7 +61,7 @@ function appendNotification(container, message, type, duration, textColor) {
   });
   // Assigned through the style object, so a colour from a command cannot add rules.
   if (textColor) notification.style.color = String(textColor);
-  notification.textContent = message ?? '';
+  showText(notification, message ?? '', MESSAGE_LIMIT);
   container.appendChild(notification);
 
   setTimeout(() => {

@@ -1,5 +1,6 @@
 // The trend panel: labelled rows of the controller's trend readings, one per key.
 // Keys and values are inserted as text.
+import { showText } from '../core/shown-text.js';
 
 // Row key in lower case -> its value element. A row keeps the label of the key that
 // made it; keys that differ only in case update the same row.
@@ -28,11 +29,13 @@ function createRow(container, key, rowKey) {
   if (!PANEL_IDS.has(id)) row.id = id;
   const label = document.createElement('span');
   label.className = 'trend-label';
-  label.textContent = key.toUpperCase();
+  showText(label, key.toUpperCase());
   const value = document.createElement('span');
   value.className = 'trend-val';
   value.textContent = 'NA';
   row.append(label, value);
+  // A generic row has no name for assistive tools: it is a group named by its reading.
+  row.setAttribute('role', 'group');
   container.append(row);
   rows.set(rowKey, value);
   return value;
@@ -44,8 +47,9 @@ export function updateTrend(data) {
   for (const [key, value] of Object.entries(data)) {
     const rowKey = key.toLowerCase();
     const valueElement = rows.get(rowKey) ?? createRow(container, key, rowKey);
-    valueElement.textContent = valueText(value);
+    showText(valueElement, valueText(value));
     valueElement.className = valueClass(value);
+    valueElement.parentElement.setAttribute('aria-label', `${valueElement.previousElementSibling.textContent}: ${valueElement.textContent}`);
   }
   // New readings are brought into view, unless the panel is hidden.
   const panel = document.getElementById('trend-info');

@@ -1,5 +1,6 @@
 // On every crosshair move of a chart: the legend values first (published), then the
 // floating tooltip with the first series' open, high, low and close under the crosshair.
+import { shownText } from './shown-text.js';
 import { seriesMap, chartSeriesMap, state } from './registries.js';
 import { CROSSHAIR_MOVED, publish } from './page-events.js';
 import { LOCALE } from './time-format.js';
@@ -45,7 +46,7 @@ function fillTooltip(tooltip, name, timeText, bar) {
     );
     return row;
   });
-  tooltip.replaceChildren(element('div', 'tooltip-header', `${name} \u2022 ${timeText}`), ...rows);
+  tooltip.replaceChildren(element('div', 'tooltip-header', `${shownText(name)} \u2022 ${timeText}`), ...rows);
 }
 
 function showTooltip(chartId, tooltip, param) {

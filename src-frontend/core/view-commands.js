@@ -3,6 +3,7 @@ import { charts, seriesMap, chartSeriesMap, state } from './registries.js';
 import { emitToBackend } from './host.js';
 import { LOCALE, formatTimeLabel, formatTickMark, isUsableLocale } from './time-format.js';
 import { asText } from './as-text.js';
+import { shownText } from './shown-text.js';
 import { commandWarning } from './page-log.js';
 import { SCREENSHOT_TAKING, publish } from './page-events.js';
 
@@ -101,7 +102,7 @@ export function set_watermark(chart, { data }) {
   const watermark = LightweightCharts.createTextWatermark(chart.panes()[0], {
     horzAlign: data.horzAlign,
     vertAlign: data.vertAlign,
-    lines: [{ text: String(data.text), color: data.color, fontSize: data.fontSize, fontStyle: 'bold' }],
+    lines: [{ text: shownText(data.text), color: data.color, fontSize: data.fontSize, fontStyle: 'bold' }],
   });
   // Attaching alone does not repaint the pane, so the watermark would wait for some
   // other change to show; applying its options asks the chart for a full repaint.

@@ -5,10 +5,11 @@
 // textContent, never as markup.
 import { charts, seriesMap, indicatorsMetadata, removeSeriesFromChart, removeSeriesEverywhere } from '../core/registries.js';
 import { cellOf } from '../core/cells.js';
+import { showText, shownText } from '../core/shown-text.js';
 import { emitToBackend } from '../core/host.js';
 import { ensurePaneLayout } from './panes.js';
 import { showIndicatorSettings } from './settings-dialog.js';
-import { entryId, valueId, statusId, groupId } from './legend-ids.js';
+import { entryId, valueId, nameId, statusId, groupId } from './legend-ids.js';
 import { EMPTY_VALUE, EMPTY_PERCENT, STATUS_KEYS, updateLegendValues } from './legend-values.js';
 import { CROSSHAIR_MOVED, SERIES_CREATED, SERIES_NAMED, SERIES_REMOVED, subscribe } from '../core/page-events.js';
 
@@ -23,8 +24,22 @@ function legendContentOf(chartId) {
 function element(tag, className, text) {
   const el = document.createElement(tag);
   if (className) el.className = className;
-  if (text !== undefined) el.textContent = text;
+  if (text !== undefined) showText(el, text);
   return el;
+}
+
+// A row of the legend reads as nothing to assistive tools (a generic element has no name
+// of its own): it is a group named by its name and its value, which stay up to date.
+function namedRow(row, ...ids) {
+  row.setAttribute('role', 'group');
+  row.setAttribute('aria-labelledby', ids.join(' '));
+  return row;
+}
+
+function nameElement(chartId, seriesId, className, text) {
+  const name = element('span', className, text);
+  name.id = nameId(chartId, seriesId);
+  return name;
 }
 
 function button(className, glyph, tooltip, onClick) {
@@ -67,7 +82,8 @@ function candleContent(chartId, seriesId, name) {
   const change = element('span', 'status-item');
   change.append(element('span', 'status-val chg', EMPTY_VALUE), ' ', element('span', 'status-val pct', EMPTY_PERCENT));
   status.append(change);
-  main.append(element('span', 'legend-name', name), status);
+  main.append(nameElement(chartId, seriesId, 'legend-name', name), status);
+  namedRow(main, nameId(chartId, seriesId), status.id);
   return [main, actionsBlock(visibilityButton(() => toggleSeriesVisibility(seriesId, chartId)))];
 }
 
@@ -80,7 +96,8 @@ function lineContent(chartId, seriesId, name, color) {
   }
   const value = element('span', 'legend-value', EMPTY_VALUE);
   value.id = valueId(chartId, seriesId);
-  main.append(swatch, element('span', 'legend-name', name), value);
+  main.append(swatch, nameElement(chartId, seriesId, 'legend-name', name), value);
+  namedRow(main, nameId(chartId, seriesId), value.id);
   const actions = actionsBlock(
     visibilityButton(() => toggleSeriesVisibility(seriesId, chartId)),
     settingsButton(() => showIndicatorSettings(name)),
@@ -99,11 +116,13 @@ function createGroup(chartId, seriesId, indicatorId, title) {
   const header = element('div', 'legend-group-header');
   header.id = `${chartId}-group-row-${indicatorId}`;
   const main = element('div', 'legend-header-main');
-  const name = element('span', 'legend-name', title);
-  name.title = title;
+  const name = nameElement(chartId, seriesId, 'legend-name', title);
+  // The tooltip keeps the title the group was created with, also when it fits.
+  name.title = String(title);
   const value = element('span', 'legend-value main-val', EMPTY_VALUE);
   value.id = valueId(chartId, seriesId);
   main.append(name, value);
+  namedRow(main, name.id, value.id);
   header.append(main, actionsBlock(
     visibilityButton(() => toggleIndicatorVisibility(indicatorId, chartId)),
     settingsButton(() => showIndicatorSettings(indicatorId)),
@@ -124,8 +143,8 @@ function createSubRow(chartId, seriesId, color, label) {
   if (color) dot.style.background = color;
   const value = element('span', 'legend-value', EMPTY_VALUE);
   value.id = valueId(chartId, seriesId);
-  row.append(dot, element('span', 'legend-sub-label', `${label}:`), value);
-  return row;
+  row.append(dot, nameElement(chartId, seriesId, 'legend-sub-label', `${label}:`), value);
+  return namedRow(row, nameId(chartId, seriesId), value.id);
 }
 
 function addToGroup(content, chartId, seriesId, color, indicatorId, rowLabel, subLabel, groupTitle) {
@@ -137,11 +156,11 @@ function addToGroup(content, chartId, seriesId, color, indicatorId, rowLabel, su
     return;
   }
   // The title's tooltip keeps the text the group was created with.
-  if (groupTitle || list) group.querySelector('.legend-group-header .legend-name').textContent = title;
+  if (groupTitle || list) group.querySelector('.legend-group-header .legend-name').textContent = shownText(title);
   const existingRow = document.getElementById(entryId(chartId, seriesId));
   if (existingRow) {
     const label = existingRow.querySelector('.legend-sub-label');
-    if (subLabel && label) label.textContent = `${subLabel}:`;
+    if (subLabel && label) showText(label, `${subLabel}:`);
     return;
   }
   if (group.dataset.mainSid === String(seriesId)) return;
