@@ -1,5 +1,6 @@
 """The trend panel's rows: one per market, "up", "down" or "neutral" from a fast and a
-slow moving average of its closes. Nothing here talks to Lumora."""
+slow moving average of its closes, "up strong" or "down strong" when they lie far apart
+(the panel colours a value by its first word). Nothing here talks to Lumora."""
 
 from indicators import Sma
 
@@ -7,6 +8,8 @@ FAST, SLOW = 9, 21
 # Averages closer than this fraction of the price read as no trend, so a flat market
 # does not flicker between up and down.
 NEUTRAL_BAND = 0.0005
+# Averages further apart than this fraction make a strong trend.
+STRONG_BAND = 0.01
 
 
 _FAST_AVERAGE, _SLOW_AVERAGE = Sma(FAST), Sma(SLOW)
@@ -17,11 +20,10 @@ def trend(closes):
     if fast_value is None or slow_value is None or slow_value == 0:
         return "neutral"
     gap = (fast_value - slow_value) / slow_value
-    if gap > NEUTRAL_BAND:
-        return "up"
-    if gap < -NEUTRAL_BAND:
-        return "down"
-    return "neutral"
+    if abs(gap) <= NEUTRAL_BAND:
+        return "neutral"
+    direction = "up" if gap > 0 else "down"
+    return f"{direction} strong" if abs(gap) > STRONG_BAND else direction
 
 
 class TrendRows:
