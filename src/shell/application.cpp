@@ -38,8 +38,8 @@ void AppHandle::withdraw_command_parts() const {
     window_->command_events().push_alone({EventBatch::Kind::LineWithdrawn, {}});
 }
 
-ShellBuilder& ShellBuilder::host_commands(HostCommandHandler handler) {
-    host_commands_ = std::move(handler);
+ShellBuilder& ShellBuilder::page_calls(PageCalls calls) {
+    page_calls_ = std::move(calls);
     return *this;
 }
 
@@ -63,7 +63,7 @@ int ShellBuilder::run(const AppContext& context) {
     g_signal_connect(app, "activate", G_CALLBACK(+[](GtkApplication* application, gpointer data) {
                          auto* state = static_cast<State*>(data);
                          if (state->window) return;
-                         state->window = std::make_unique<MainWindow>(application, state->builder->host_commands_);
+                         state->window = std::make_unique<MainWindow>(application, state->builder->page_calls_);
                          if (state->builder->setup_) state->builder->setup_(AppHandle(state->window.get()));
                      }),
                      &state);

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "host_commands.hpp"
+#include "page_calls.hpp"
 #include "shell/app_context.hpp"
 
 namespace lumora::shell {
@@ -30,21 +30,19 @@ private:
     MainWindow* window_;
 };
 
-// Runs a host command by name, answering through the reply; false when the name is not
-// one of the host's.
-using HostCommandHandler = std::function<bool(std::string_view, const nlohmann::json&, const ReplyTo&)>;
 using SetupStep = std::function<void(const AppHandle&)>;
 
 class ShellBuilder {
 public:
-    ShellBuilder& host_commands(HostCommandHandler handler);
+    // The host's calls for the page; the window adds its own operations to them.
+    ShellBuilder& page_calls(PageCalls calls);
     ShellBuilder& setup(SetupStep step);
     // Runs the event loop until the window closes; returns the loop's exit status.
     // Throws std::runtime_error when the windowing system cannot be set up.
     int run(const AppContext& context);
 
 private:
-    HostCommandHandler host_commands_;
+    PageCalls page_calls_;
     SetupStep setup_;
 };
 

@@ -2,7 +2,6 @@
 
 #include <optional>
 
-#include "shell/grant.hpp"
 
 namespace lumora::shell {
 namespace {
@@ -90,13 +89,6 @@ std::variant<Invocation, std::string> parse_invocation(std::string_view message)
     const auto args = parsed.find("args");
     return Invocation{command->get<std::string>(),
                       args == parsed.end() ? nlohmann::json::object() : std::move(*args)};
-}
-
-void route_invocation(const Invocation& call, const HostCommandHandler& host_commands,
-                      const ShellOperations& shell, const ReplyTo& reply) {
-    if (!is_granted(call.command)) return reply(HostReply::rejected(not_allowed_message(call.command)));
-    if (host_commands && host_commands(call.command, call.args, reply)) return;
-    reply(shell(call.command, call.args));
 }
 
 }  // namespace lumora::shell

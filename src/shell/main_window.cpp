@@ -7,7 +7,6 @@
 #include "shell/asset_scheme.hpp"
 #include "shell/asset_table.hpp"
 #include "shell/content_policy.hpp"
-#include "shell/grant.hpp"
 #include "shell/invocation.hpp"
 #include "shell/main_loop.hpp"
 #include "shell/window_icon.hpp"
@@ -39,8 +38,8 @@ constexpr int kPartsInFlight = 4;
 
 }  // namespace
 
-MainWindow::MainWindow(GtkApplication* app, HostCommandHandler host_commands)
-    : host_commands_(std::move(host_commands)) {
+MainWindow::MainWindow(GtkApplication* app, PageCalls calls) : calls_(std::move(calls)) {
+    add_window_operations();
     window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
     gtk_window_set_application(window_, app);
     configure_window();
@@ -211,71 +210,65 @@ void MainWindow::on_script_message(JSCValue* value, WebKitScriptMessageReply* re
     // standard output is admitted on the writer's thread.
     JSCContext* context = JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)));
     webkit_script_message_reply_ref(reply);
-    route_invocation(
-        std::get<Invocation>(call), host_commands_,
-        [this](std::string_view op, const nlohmann::json& args) { return shell_operation(op, args); },
-        [context, reply](HostReply result) {
-            if (g_main_context_is_owner(g_main_context_default())) {
-                answer(context, reply, result);
-            } else {
-                run_on_main_loop([context, reply, result = std::move(result)] { answer(context, reply, result); });
-            }
-        });
+    const Invocation& invocation = std::get<Invocation>(call);
+    calls_.route(invocation.command, invocation.args, [context, reply](HostReply result) {
+        if (g_main_context_is_owner(g_main_context_default())) {
+            answer(context, reply, result);
+        } else {
+            run_on_main_loop([context, reply, result = std::move(result)] { answer(context, reply, result); });
+        }
+    });
 }
 
-HostReply MainWindow::shell_operation(std::string_view operation, const nlohmann::json& args) {
-    if (operation == "event.listen" || operation == "event.unlisten") {
-        const auto event = args.find("event");
-        if (event == args.end() || !event->is_string()) {
-            return HostReply::rejected("invalid args `event` for command `" + std::string(operation) +
-                                       "`: expected a string");
-        }
-        // Only `command` flows from host to page; other names have nothing to deliver.
-        if (*event == "command") {
-            command_subscribers_ += operation == "event.listen" ? 1 : -1;
-            if (command_subscribers_ < 0) command_subscribers_ = 0;
-            deliver_pending_events();
-        }
-        return HostReply::resolved(nullptr);
+HostReply MainWindow::change_subscription(const nlohmann::json& args, bool listen) {
+    const auto event = args.find("event");
+    if (event == args.end() || !event->is_string()) {
+        return HostReply::rejected(std::string("invalid args `event` for command `event.") +
+                                   (listen ? "listen" : "unlisten") + "`: expected a string");
     }
-    return window_operation(operation, args);
+    // Only `command` flows from host to page; other names have nothing to deliver.
+    if (*event == "command") {
+        command_subscribers_ += listen ? 1 : -1;
+        if (command_subscribers_ < 0) command_subscribers_ = 0;
+        deliver_pending_events();
+    }
+    return HostReply::resolved(nullptr);
 }
 
-HostReply MainWindow::window_operation(std::string_view operation, const nlohmann::json& args) {
-    if (operation == "window.minimize") {
+// What the page's title bar, drag region and bridge use of the window, and nothing more:
+// showing, hiding, focusing, moving or resizing the window, creating windows and file
+// access are not among them.
+void MainWindow::add_window_operations() {
+    calls_.add_answering("event.listen", [this](const nlohmann::json& args) { return change_subscription(args, true); });
+    calls_.add_answering("event.unlisten",
+                         [this](const nlohmann::json& args) { return change_subscription(args, false); });
+    calls_.add_answering("window.minimize", [this](const nlohmann::json&) {
         gtk_window_iconify(window_);
-    } else if (operation == "window.maximize") {
-        gtk_window_maximize(window_);
-    } else if (operation == "window.unmaximize") {
-        gtk_window_unmaximize(window_);
-    } else if (operation == "window.toggle_maximize") {
+        return HostReply::resolved(nullptr);
+    });
+    calls_.add_answering("window.toggle_maximize", [this](const nlohmann::json&) {
         if (gtk_window_is_maximized(window_)) {
             gtk_window_unmaximize(window_);
         } else {
             gtk_window_maximize(window_);
         }
-    } else if (operation == "window.close") {
+        return HostReply::resolved(nullptr);
+    });
+    calls_.add_answering("window.close", [this](const nlohmann::json&) {
         gtk_window_close(window_);
-    } else if (operation == "window.is_maximized") {
+        return HostReply::resolved(nullptr);
+    });
+    calls_.add_answering("window.is_maximized", [this](const nlohmann::json&) {
         return HostReply::resolved(static_cast<bool>(gtk_window_is_maximized(window_)));
-    } else if (operation == "window.start_drag") {
+    });
+    calls_.add_answering("window.start_drag", [this](const nlohmann::json&) {
         if (last_press_.down) {
             gtk_window_begin_move_drag(window_, static_cast<gint>(last_press_.button), last_press_.x_root,
                                        last_press_.y_root, last_press_.time);
             last_press_.down = false;
         }
-    } else if (operation == "window.title") {
-        return HostReply::resolved(gtk_window_get_title(window_));
-    } else if (operation == "window.set_title") {
-        const auto title = args.find("title");
-        if (title == args.end() || !title->is_string()) {
-            return HostReply::rejected("invalid args `title` for command `window.set_title`: expected a string");
-        }
-        gtk_window_set_title(window_, title->get<std::string>().c_str());
-    } else {
-        return HostReply::rejected(not_allowed_message(operation));
-    }
-    return HostReply::resolved(nullptr);
+        return HostReply::resolved(nullptr);
+    });
 }
 
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "host_commands.hpp"
+#include "page_calls.hpp"
 #include "shell/application.hpp"
 #include "shell/event_batcher.hpp"
 
@@ -17,7 +17,8 @@ namespace lumora::shell {
 
 class MainWindow {
 public:
-    MainWindow(GtkApplication* app, HostCommandHandler host_commands);
+    // `calls`: the host's calls for the page; the window adds its own operations.
+    MainWindow(GtkApplication* app, PageCalls calls);
     MainWindow(const MainWindow&) = delete;
     MainWindow& operator=(const MainWindow&) = delete;
 
@@ -32,13 +33,13 @@ private:
     void deliver_part(std::string text, int index, bool last, bool one_line);
     void on_part_answered();
     void finish_batch();
-    HostReply shell_operation(std::string_view operation, const nlohmann::json& args);
-    HostReply window_operation(std::string_view operation, const nlohmann::json& args);
+    void add_window_operations();
+    HostReply change_subscription(const nlohmann::json& args, bool listen);
     void on_script_message(JSCValue* value, WebKitScriptMessageReply* reply);
     gboolean on_decide_policy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
     void on_button_event(GdkEventButton* event);
 
-    HostCommandHandler host_commands_;
+    PageCalls calls_;
     GtkWindow* window_ = nullptr;
     WebKitWebView* web_view_ = nullptr;
     std::unique_ptr<EventBatcher> command_events_;

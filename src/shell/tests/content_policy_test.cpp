@@ -51,19 +51,15 @@ TEST(ContentPolicy, ThePageReachesNothingOutsideItsOrigin) {
     GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
     std::optional<nlohmann::json> results;
 
-    const HostCommandHandler host = [&](std::string_view name, const nlohmann::json& args, const ReplyTo& reply) {
-        if (name == "get_chart_state") {
-            reply(HostReply::resolved(listener.port()));
-        } else if (name == "emit_to_backend") {
-            results = args.value("data", nlohmann::json());
-            reply(HostReply::resolved(nullptr));
-            g_main_loop_quit(loop);
-        } else {
-            reply(HostReply::resolved(nullptr));
-        }
-        return true;
-    };
-    const auto window = std::make_unique<MainWindow>(nullptr, host);
+    PageCalls calls;
+    calls.add_answering("frontend_ready", [](const nlohmann::json&) { return HostReply::resolved(nullptr); });
+    calls.add_answering("get_chart_state", [&](const nlohmann::json&) { return HostReply::resolved(listener.port()); });
+    calls.add_answering("emit_to_backend", [&](const nlohmann::json& args) {
+        results = args.value("data", nlohmann::json());
+        g_main_loop_quit(loop);
+        return HostReply::resolved(nullptr);
+    });
+    const auto window = std::make_unique<MainWindow>(nullptr, std::move(calls));
     const guint timeout = g_timeout_add_seconds(60, +[](gpointer data) -> gboolean {
         g_main_loop_quit(static_cast<GMainLoop*>(data));
         return G_SOURCE_REMOVE;
