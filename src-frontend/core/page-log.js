@@ -3,18 +3,22 @@
 // <reason>","target":"lumora_page"}, through the host command page_log (the host sets
 // the target). The console keeps its own lines; these are for the controller.
 //
-// A flood of bad commands must not flood the controller: at most RECORDS_PER_SECOND
-// records go out in any one second; the rest are counted, and when that second is over
-// one WARN record says how many were left out.
+// Script errors go to the controller from here too, as js_error actions.
+//
+// A flood of bad commands, or a chart that throws at every paint, must not flood the
+// controller: at most RECORDS_PER_SECOND of these records and js_error reports together
+// go out in any one second; the rest are counted, and when that second is over one WARN
+// record says how many of each were left out.
 import { asText } from './as-text.js';
-import { hostBridge } from './host.js';
+import { hostBridge, emitToBackend } from './host.js';
 
 const RECORDS_PER_SECOND = 100;
 const SECOND_MS = 1000;
 
 let secondStart = -Infinity;
 let sentThisSecond = 0;
-let leftOut = 0;
+let leftOutRecords = 0;
+let leftOutErrors = 0;
 let summaryTimer = null;
 
 function send(level, message) {
@@ -25,16 +29,23 @@ function send(level, message) {
     .catch((failure) => console.error('Log record refused:', failure));
 }
 
+const counted = (count, what) => `${count} more ${what}${count === 1 ? '' : 's'}`;
+
 function sendLeftOutSummary() {
   summaryTimer = null;
-  const count = leftOut;
-  leftOut = 0;
+  const parts = [];
+  if (leftOutRecords > 0) parts.push(counted(leftOutRecords, 'page log record'));
+  if (leftOutErrors > 0) parts.push(counted(leftOutErrors, 'js_error report'));
+  leftOutRecords = 0;
+  leftOutErrors = 0;
   secondStart = performance.now();
   sentThisSecond = 1;
-  send('WARN', `${count} more page log record${count === 1 ? '' : 's'} left out in the last second`);
+  send('WARN', `${parts.join(' and ')} left out in the last second`);
 }
 
-function report(level, message) {
+// Whether one more report fits this second's budget; one that does not is counted for
+// the summary (`isScriptError` says in which count).
+function withinBudget(isScriptError) {
   const now = performance.now();
   if (now - secondStart >= SECOND_MS && summaryTimer === null) {
     secondStart = now;
@@ -42,11 +53,27 @@ function report(level, message) {
   }
   if (sentThisSecond < RECORDS_PER_SECOND) {
     sentThisSecond++;
-    send(level, message);
-    return;
+    return true;
   }
-  leftOut++;
+  if (isScriptError) leftOutErrors++;
+  else leftOutRecords++;
   summaryTimer ??= setTimeout(sendLeftOutSummary, secondStart + SECOND_MS - now);
+  return false;
+}
+
+function report(level, message) {
+  if (withinBudget(false)) send(level, message);
+}
+
+// A script error, as a js_error action, within the same budget as the log records.
+// Reporting is best effort: an error here must not raise another one.
+export function reportScriptError(data) {
+  if (!withinBudget(true)) return;
+  try {
+    emitToBackend('js_error', data)?.catch((failure) => console.error('Error reporting failed:', failure));
+  } catch {
+    // See above.
+  }
 }
 
 function describe(command, reason) {

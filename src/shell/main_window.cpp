@@ -36,6 +36,22 @@ constexpr std::size_t kMaxWaitingBatches = 4;
 // memory the parts hold on their way.
 constexpr int kPartsInFlight = 4;
 
+// Hints on which the engine connects, resolves a name (a query sent off the machine) or
+// fetches ahead on its own, which the content policy does not govern either. Each is
+// refused to the page as unsupported.
+void turn_off_unpoliced_loads(WebKitSettings* settings) {
+    static constexpr std::string_view kFeatures[] = {"LinkPreconnect", "LinkPreconnectEarlyHints", "LinkDNSPrefetch",
+                                                     "LinkPrefetch"};
+    WebKitFeatureList* features = webkit_settings_get_all_features();
+    for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
+        WebKitFeature* feature = webkit_feature_list_get(features, i);
+        for (const std::string_view name : kFeatures) {
+            if (name == webkit_feature_get_identifier(feature)) webkit_settings_set_feature_enabled(settings, feature, FALSE);
+        }
+    }
+    webkit_feature_list_unref(features);
+}
+
 }  // namespace
 
 MainWindow::MainWindow(GtkApplication* app, PageCalls calls) : calls_(std::move(calls)) {
@@ -119,6 +135,7 @@ WebKitWebView* MainWindow::create_web_view() {
     // Peer connections and media capture are loads the content policy does not govern.
     webkit_settings_set_enable_webrtc(settings, FALSE);
     webkit_settings_set_enable_media_stream(settings, FALSE);
+    turn_off_unpoliced_loads(settings);
     // The charts are all canvas. Measured under Xvfb (software GL), GPU-backed canvases
     // halve the paint rate of four streaming charts (3 against 7 frames/s).
     webkit_settings_set_enable_2d_canvas_acceleration(settings, FALSE);

@@ -73,6 +73,11 @@ TEST(ContentPolicy, ThePageReachesNothingOutsideItsOrigin) {
         EXPECT_EQ(results->value(kind, ""), "refused") << kind;
     }
     EXPECT_EQ(results->value("ownOrigin", ""), "loaded");
+    // Hints the engine would act on by itself: connecting, resolving a name (which sends
+    // a query off the machine) or fetching ahead.
+    for (const char* hint : {"preconnect", "dns-prefetch", "prefetch"}) {
+        EXPECT_EQ(results->at("hints").value(hint, true), false) << hint;
+    }
     // A beacon or a background image would be sent without the page hearing of it:
     // give them as long as the awaited loads took to fail, and more.
     const guint grace = g_timeout_add(500, +[](gpointer data) -> gboolean {
