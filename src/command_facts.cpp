@@ -1,0 +1,434 @@
+#include "command_facts.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+namespace lumora {
+namespace {
+
+constexpr std::string_view kMemberNames[CommandFacts::kMemberCount] = {
+    "action",    "chartId",   "id",
+    "seriesId",  "series_id", "marker_id",
+    "line_id",   "indicator", "humanName",
+    "indicatorTypeName", "indicatorType", "extra",
+    "data",      "options",
+};
+constexpr std::string_view kDataMemberNames[CommandFacts::kDataMemberCount] = {"time", "id", "scaleId"};
+// Keys are kept as written up to this length: enough for any name read, escaped.
+constexpr std::size_t kLongestKeyKept = 256;
+
+bool is_space(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+void append_utf8(std::string& out, std::uint32_t code) {
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (code >> 18));
+        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
+std::optional<std::uint32_t> hex4(std::string_view text, std::size_t at) {
+    if (at + 4 > text.size()) return std::nullopt;
+    std::uint32_t value = 0;
+    const auto [end, error] = std::from_chars(text.data() + at, text.data() + at + 4, value, 16);
+    if (error != std::errc{} || end != text.data() + at + 4) return std::nullopt;
+    return value;
+}
+
+// The text of a JSON string from what stands between its quotes; none when an escape is
+// malformed. A lone surrogate becomes U+FFFD, as everywhere the host turns text into UTF-8.
+std::optional<std::string> decode_string(std::string_view raw) {
+    std::string out;
+    out.reserve(raw.size());
+    for (std::size_t at = 0; at < raw.size(); ++at) {
+        if (raw[at] != '\\') {
+            out += raw[at];
+            continue;
+        }
+        if (++at == raw.size()) return std::nullopt;
+        switch (raw[at]) {
+            case '"': out += '"'; break;
+            case '\\': out += '\\'; break;
+            case '/': out += '/'; break;
+            case 'b': out += '\b'; break;
+            case 'f': out += '\f'; break;
+            case 'n': out += '\n'; break;
+            case 'r': out += '\r'; break;
+            case 't': out += '\t'; break;
+            case 'u': {
+                auto code = hex4(raw, at + 1);
+                if (!code) return std::nullopt;
+                at += 4;
+                if (*code >= 0xD800 && *code <= 0xDBFF && at + 2 < raw.size() && raw[at + 1] == '\\' &&
+                    raw[at + 2] == 'u') {
+                    const auto low = hex4(raw, at + 3);
+                    if (low && *low >= 0xDC00 && *low <= 0xDFFF) {
+                        *code = 0x10000 + ((*code - 0xD800) << 10) + (*low - 0xDC00);
+                        at += 6;
+                    }
+                }
+                if (*code >= 0xD800 && *code <= 0xDFFF) *code = 0xFFFD;
+                append_utf8(out, *code);
+                break;
+            }
+            default: return std::nullopt;
+        }
+    }
+    return out;
+}
+
+std::optional<double> number_value(const std::string& text) {
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+// A number as the page's String() writes it, for whole numbers, which ids are; other
+// numbers in the shortest form that reads back, which names the same value.
+std::string number_text(const std::string& written) {
+    const auto value = number_value(written);
+    if (!value) return written;
+    if (*value == 0) return "0";
+    char buffer[64];
+    if (std::trunc(*value) == *value && std::fabs(*value) < 1e21) {
+        std::snprintf(buffer, sizeof buffer, "%.0f", *value);
+        return buffer;
+    }
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, *value);
+    return error == std::errc{} ? std::string(buffer, end) : written;
+}
+
+}  // namespace
+
+bool Scalar::truthy() const {
+    switch (kind) {
+        case Kind::String: return !text.empty();
+        case Kind::Number: {
+            const auto value = number_value(text);
+            return !value || (*value != 0 && !std::isnan(*value));
+        }
+        case Kind::True:
+        case Kind::Object:
+        case Kind::Array: return true;
+        default: return false;
+    }
+}
+
+std::optional<std::string> Scalar::identity() const {
+    switch (kind) {
+        case Kind::String: return "s" + text;
+        case Kind::Number: return "n" + number_text(text);
+        case Kind::True: return "t";
+        case Kind::False: return "f";
+        case Kind::Null: return "z";
+        case Kind::Absent: return "u";  // undefined, a key like any other
+        default: return std::nullopt;
+    }
+}
+
+std::optional<std::string> Scalar::as_text() const {
+    switch (kind) {
+        case Kind::String: return text;
+        case Kind::Number: return number_text(text);
+        case Kind::True: return "true";
+        case Kind::False: return "false";
+        case Kind::Null: return "null";
+        case Kind::Object: return "[object Object]";
+        default: return std::nullopt;
+    }
+}
+
+std::optional<std::string> CommandFacts::chart() const {
+    const Scalar& chart_id = members[kChartId];
+    if (!chart_id.present()) return "chart-0";
+    if (chart_id.kind != Scalar::Kind::String) return std::nullopt;
+    return chart_id.text;
+}
+
+std::optional<std::string> CommandFacts::series() const {
+    for (const Member field : {kId, kSeriesId, kSeriesIdSnake}) {
+        if (members[field].truthy()) return members[field].as_text();
+    }
+    return "undefined";
+}
+
+void FactScanner::feed(std::string_view bytes) {
+    std::size_t at = 0;
+    while (at < bytes.size()) step(bytes, at);
+}
+
+Scalar* FactScanner::target() {
+    if (level_ == 1) return member_ < CommandFacts::kMemberCount ? &facts_.members[member_] : nullptr;
+    if (level_ == 2 && level2_member_ == CommandFacts::kData && data_member_ < CommandFacts::kDataMemberCount) {
+        return &facts_.data_members[data_member_];
+    }
+    return nullptr;
+}
+
+void FactScanner::end_key() {
+    std::optional<std::string> name;
+    if (!key_too_long_) name = decode_string(key_);
+    if (level_ == 1) {
+        member_ = CommandFacts::kMemberCount;
+        for (std::size_t i = 0; name && i < CommandFacts::kMemberCount; ++i) {
+            if (*name == kMemberNames[i]) member_ = i;
+        }
+    } else {
+        data_member_ = CommandFacts::kDataMemberCount;
+        auto& keys = level2_member_ == CommandFacts::kData ? facts_.data_keys : facts_.options_keys;
+        if (name) {
+            keys.push_back(*name);
+            for (std::size_t i = 0; level2_member_ == CommandFacts::kData && i < CommandFacts::kDataMemberCount; ++i) {
+                if (*name == kDataMemberNames[i]) data_member_ = i;
+            }
+        } else {
+            // A name too long to keep cannot be compared: no list of names is given.
+            facts_.keys_unreadable = true;
+        }
+    }
+    key_.clear();
+    key_too_long_ = false;
+    state_ = State::BeforeColon;
+}
+
+void FactScanner::begin_value(char first) {
+    Scalar* into = target();
+    if (level_ == 1 && (member_ == CommandFacts::kData || member_ == CommandFacts::kOptions)) {
+        // A later member of the same name replaces an earlier one, as in the page's parse.
+        if (member_ == CommandFacts::kData) {
+            facts_.data_members = {};
+            facts_.data_keys.clear();
+        } else {
+            facts_.options_keys.clear();
+        }
+    }
+    raw_.clear();
+    capture_ = into != nullptr;
+    switch (first) {
+        case '"':
+            state_ = State::InString;
+            return;
+        case '{':
+            if (into) *into = {Scalar::Kind::Object, {}};
+            if (level_ == 1 && (member_ == CommandFacts::kData || member_ == CommandFacts::kOptions)) {
+                level_ = 2;
+                level2_member_ = member_;
+                state_ = State::BeforeFirstKey;
+                return;
+            }
+            state_ = State::InNested;
+            nested_depth_ = 1;
+            return;
+        case '[':
+            if (into) *into = {Scalar::Kind::Array, {}};
+            state_ = State::InNested;
+            nested_depth_ = 1;
+            return;
+        case 't':
+        case 'f':
+        case 'n':
+            raw_ += first;
+            state_ = State::InLiteral;
+            return;
+        default:
+            if (first == '-' || (first >= '0' && first <= '9')) {
+                raw_ += first;
+                state_ = State::InNumber;
+                return;
+            }
+            state_ = State::Broken;
+    }
+}
+
+void FactScanner::end_value() {
+    state_ = State::AfterValue;
+    capture_ = false;
+}
+
+void FactScanner::after_object_member() {
+    // A closing brace at level 2 ends the value of `data` or `options` in the top object.
+    if (level_ == 2) {
+        level_ = 1;
+        member_ = level2_member_;
+        end_value();
+    } else {
+        state_ = State::AfterObject;
+    }
+}
+
+void FactScanner::step(std::string_view bytes, std::size_t& at) {
+    const char* const data = bytes.data();
+    const std::size_t size = bytes.size();
+    switch (state_) {
+        case State::BeforeObject:
+        case State::BeforeFirstKey:
+        case State::BeforeKey:
+        case State::BeforeColon:
+        case State::BeforeValue:
+        case State::AfterValue:
+        case State::AfterObject: {
+            while (at < size && is_space(data[at])) ++at;
+            if (at == size) return;
+            const char c = data[at++];
+            if (state_ == State::BeforeObject) {
+                if (c == '{') {
+                    level_ = 1;
+                    state_ = State::BeforeFirstKey;
+                } else {
+                    state_ = State::Broken;
+                }
+            } else if (state_ == State::BeforeFirstKey || state_ == State::BeforeKey) {
+                if (c == '"') {
+                    state_ = State::InKey;
+                } else if (c == '}' && state_ == State::BeforeFirstKey) {
+                    after_object_member();
+                } else {
+                    state_ = State::Broken;
+                }
+            } else if (state_ == State::BeforeColon) {
+                state_ = c == ':' ? State::BeforeValue : State::Broken;
+            } else if (state_ == State::BeforeValue) {
+                begin_value(c);
+            } else if (state_ == State::AfterValue) {
+                if (c == ',') {
+                    state_ = State::BeforeKey;
+                } else if (c == '}') {
+                    after_object_member();
+                } else {
+                    state_ = State::Broken;
+                }
+            } else {
+                state_ = State::Broken;  // text after the object
+            }
+            return;
+        }
+        case State::InKey: {
+            const std::size_t start = at;
+            while (at < size && (escaped_ || data[at] != '"')) {
+                escaped_ = !escaped_ && data[at] == '\\';
+                ++at;
+            }
+            if (!key_too_long_) {
+                key_.append(data + start, at - start);
+                if (key_.size() > kLongestKeyKept) key_too_long_ = true;
+            }
+            if (at == size) return;
+            ++at;  // the closing quote
+            end_key();
+            return;
+        }
+        case State::InString: {
+            const std::size_t start = at;
+            while (at < size) {
+                const char c = data[at];
+                if (escaped_) {
+                    escaped_ = false;
+                } else if (c == '\\') {
+                    escaped_ = true;
+                } else if (c == '"') {
+                    break;
+                }
+                ++at;
+            }
+            if (capture_) raw_.append(data + start, at - start);
+            if (at == size) return;
+            ++at;
+            if (Scalar* into = target()) {
+                auto text = decode_string(raw_);
+                if (!text) {
+                    state_ = State::Broken;
+                    return;
+                }
+                *into = {Scalar::Kind::String, std::move(*text)};
+            }
+            end_value();
+            return;
+        }
+        case State::InNumber:
+        case State::InLiteral: {
+            const bool number = state_ == State::InNumber;
+            while (at < size) {
+                const char c = data[at];
+                const bool part = number ? (c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' || c == '+' ||
+                                               c == '-'
+                                         : c >= 'a' && c <= 'z';
+                if (!part) break;
+                raw_ += c;
+                ++at;
+            }
+            if (at == size) return;
+            Scalar value;
+            if (number) {
+                value = {Scalar::Kind::Number, raw_};
+            } else if (raw_ == "true") {
+                value.kind = Scalar::Kind::True;
+            } else if (raw_ == "false") {
+                value.kind = Scalar::Kind::False;
+            } else if (raw_ == "null") {
+                value.kind = Scalar::Kind::Null;
+            } else {
+                state_ = State::Broken;
+                return;
+            }
+            if (Scalar* into = target()) *into = std::move(value);
+            end_value();
+            return;
+        }
+        case State::InNested: {
+            // The hot path: a full load passes through here. Only quotes, backslashes
+            // inside strings and brackets outside them matter.
+            while (at < size) {
+                if (nested_in_string_) {
+                    while (at < size) {
+                        const char c = data[at++];
+                        if (escaped_) {
+                            escaped_ = false;
+                        } else if (c == '\\') {
+                            escaped_ = true;
+                        } else if (c == '"') {
+                            nested_in_string_ = false;
+                            break;
+                        }
+                    }
+                    continue;
+                }
+                const char c = data[at++];
+                if (c == '"') {
+                    nested_in_string_ = true;
+                } else if (c == '{' || c == '[') {
+                    ++nested_depth_;
+                } else if ((c == '}' || c == ']') && --nested_depth_ == 0) {
+                    end_value();
+                    return;
+                }
+            }
+            return;
+        }
+        case State::Broken:
+            at = size;
+            return;
+    }
+}
+
+CommandFacts FactScanner::finish() {
+    facts_.is_object = state_ == State::AfterObject;
+    CommandFacts facts = std::move(facts_);
+    *this = FactScanner();
+    return facts;
+}
+
+}  // namespace lumora
