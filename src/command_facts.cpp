@@ -12,7 +12,7 @@ constexpr std::string_view kMemberNames[CommandFacts::kMemberCount] = {
     "seriesId",  "series_id", "marker_id",
     "line_id",   "indicator", "humanName",
     "indicatorTypeName", "indicatorType", "extra",
-    "data",      "options",
+    "data",      "options", "token",
 };
 constexpr std::string_view kDataMemberNames[CommandFacts::kDataMemberCount] = {"time", "id", "scaleId"};
 // Keys are kept as written up to this length: enough for any name read, escaped.

@@ -39,7 +39,7 @@ public:
     // Top-level members read.
     enum Member : std::uint8_t {
         kAction, kChartId, kId, kSeriesId, kSeriesIdSnake, kMarkerId, kLineId, kIndicator,
-        kHumanName, kIndicatorTypeName, kIndicatorType, kExtra, kData, kOptions, kMemberCount
+        kHumanName, kIndicatorTypeName, kIndicatorType, kExtra, kData, kOptions, kToken, kMemberCount
     };
     // Members of the top-level `data` object read.
     enum DataMember : std::uint8_t { kTime, kDataId, kScaleId, kDataMemberCount };

@@ -70,10 +70,29 @@ std::optional<std::string> slot_key(const Rule& rule, const CommandFacts& facts)
             if (const auto id = indicator.as_text()) return key_of({rule.family, *id});
             return std::nullopt;
         }
+        case Scope::Token:
         case Scope::None:
             return std::nullopt;
     }
     return std::nullopt;
+}
+
+// A value of a page record as the journal reads command lines.
+Scalar scalar_of(const nlohmann::json& value) {
+    switch (value.type()) {
+        case nlohmann::json::value_t::string: return {Scalar::Kind::String, value.get<std::string>()};
+        case nlohmann::json::value_t::boolean: return {value.get<bool>() ? Scalar::Kind::True : Scalar::Kind::False, {}};
+        case nlohmann::json::value_t::null: return {Scalar::Kind::Null, {}};
+        case nlohmann::json::value_t::object: return {Scalar::Kind::Object, {}};
+        case nlohmann::json::value_t::array: return {Scalar::Kind::Array, {}};
+        default: return {Scalar::Kind::Number, value.dump()};
+    }
+}
+
+// What an awaited answer is matched by: an echo's token, a screenshot's chart; "?" for
+// a value that cannot be compared, which matches the first such one.
+std::string answer_tag(const Scalar& value) {
+    return value.identity().value_or("?");
 }
 
 bool contains(const std::vector<std::string>& names, const std::string& name) {
@@ -110,7 +129,10 @@ void ReplayJournal::withdraw_parts() {
 
 std::vector<std::string> ReplayJournal::parts_in_progress(std::size_t count) const {
     const std::lock_guard guard(mutex_);
-    return {parts_.begin(), parts_.begin() + static_cast<std::ptrdiff_t>(std::min(count, parts_.size()))};
+    // Parts go to the page in order, so the line they belong to is the first not yet
+    // delivered whole: complete already, or still being read.
+    const std::vector<std::string>& parts = pending_.empty() ? parts_ : pending_.front().head;
+    return {parts.begin(), parts.begin() + static_cast<std::ptrdiff_t>(std::min(count, parts.size()))};
 }
 
 // --- window side ---
@@ -131,6 +153,12 @@ void ReplayJournal::commit_through(std::uint64_t number) {
 void ReplayJournal::take_page_record(std::string_view action, const nlohmann::json& data) {
     const auto use = page_record_use(action);
     if (!use || !data.is_object()) return;
+    if (*use == PageRecordUse::AnswersEcho || *use == PageRecordUse::AnswersScreenshot) {
+        const bool echo = *use == PageRecordUse::AnswersEcho;
+        const auto found = data.find(echo ? "token" : "chartId");
+        answered(echo ? "echo" : "screenshot", found == data.end() ? Scalar{} : scalar_of(*found));
+        return;
+    }
     const auto indicator = data.find("indicator");
     if (indicator == data.end()) return;
     if (*use == PageRecordUse::RemovesIndicator) {
@@ -242,6 +270,13 @@ void ReplayJournal::apply(const Rule& rule, Pending& pending) {
     switch (rule.effect) {
         case Effect::NotState:
             return;
+        case Effect::AwaitsAnswer: {
+            const Scalar asked = rule.scope == Scope::Token ? facts[CommandFacts::kToken]
+                                                            : Scalar{Scalar::Kind::String, chart.value_or("")};
+            keep_in_slot(std::string(rule.family), rule.family,
+                         {append(pending), rule.effect, false, answer_tag(asked)});
+            return;
+        }
         case Effect::Kept:
             append(pending);
             return;
@@ -517,6 +552,17 @@ void ReplayJournal::stream_point(Series& series, Pending& pending) {
     }
     series.data.push_back({append(pending), false, naming, false});
     series.last_point_time = time;
+}
+
+void ReplayJournal::answered(std::string_view family, const Scalar& answer) {
+    const auto found = slots_.find(std::string(family));
+    if (found == slots_.end()) return;
+    auto& waiting = found->second.entries;
+    const std::string tag = answer_tag(answer);
+    const auto first = std::find_if(waiting.begin(), waiting.end(), [&](const SlotEntry& entry) { return entry.tag == tag; });
+    if (first == waiting.end()) return;
+    drop(first->seq);
+    waiting.erase(first);
 }
 
 void ReplayJournal::remove_indicator(const std::string& indicator, const std::optional<std::string>& chart,

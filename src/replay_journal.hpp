@@ -59,9 +59,11 @@ public:
     void commit_through(std::uint64_t number);
     // A record the page wrote, as emit_to_backend received it.
     void take_page_record(std::string_view action, const nlohmann::json& data);
-    // The lines that define the state, in order. Valid until the next commit.
+    // The lines that define the state, in order. Valid until the next commit: a line
+    // dropped before then is no longer `live`.
     std::vector<const JournalLine*> lines() const;
-    // The first `count` parts of the long line being read, as far as they were taken.
+    // The first `count` parts of the long line the page is being given, as far as they
+    // were taken.
     std::vector<std::string> parts_in_progress(std::size_t count) const;
     std::size_t size() const { return live_lines_; }
     std::size_t bytes() const { return live_bytes_; }
@@ -119,6 +121,7 @@ private:
     void change(const Rule& rule, Pending& pending, const std::string& key, std::optional<std::string> tag);
     void load_data(Series& series, Pending& pending, bool volume);
     void stream_point(Series& series, Pending& pending);
+    void answered(std::string_view family, const Scalar& answer);
     void remove_indicator(const std::string& indicator, const std::optional<std::string>& chart,
                           Pending* removal);
 

@@ -38,7 +38,7 @@ constexpr std::array kCommandRules = std::to_array<Rule>({
     {"set_timezone", Setting, Global, "timezone"},
     {"set_tooltip", Setting, Global, "tooltip"},
     {"set_watermark", Kept},
-    {"take_screenshot", NotState},
+    {"take_screenshot", AwaitsAnswer, Chart, "screenshot"},
     {"set_sync", Setting, Global, "sync"},
     {"add_marker", AddMarker, MarkerList, "markers"},
     {"add_markers_bulk", ReplaceMarkers, MarkerList, "markers"},
@@ -72,7 +72,7 @@ constexpr std::array kCommandRules = std::to_array<Rule>({
     {"set_trading_visibility", Setting, Global, "trading"},
     {"update_trend", RowChange, Global, "trend"},
     {"set_trend_info_visibility", Setting, Global, "trend-visibility"},
-    {"echo", NotState},
+    {"echo", AwaitsAnswer, Token, "echo"},
 });
 
 }  // namespace
@@ -89,6 +89,8 @@ std::optional<Rule> rule_for(std::string_view action) {
 }
 
 std::optional<PageRecordUse> page_record_use(std::string_view action) {
+    if (action == "echo") return PageRecordUse::AnswersEcho;
+    if (action == "screenshot") return PageRecordUse::AnswersScreenshot;
     if (action == "remove_indicator") return PageRecordUse::RemovesIndicator;
     if (action == "update_indicator") return PageRecordUse::StoredAsCommand;
     return std::nullopt;

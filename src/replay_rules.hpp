@@ -11,7 +11,9 @@
 namespace lumora {
 
 enum class Effect : std::uint8_t {
-    NotState,     // changes nothing that lasts (an answer, a passing message, a dialog): never kept
+    NotState,     // changes nothing that lasts (a passing message, a dialog): never kept
+    AwaitsAnswer, // asks the page for an answer: kept until the answer passes, so that a
+                  // page that ends first gives it after all
     Kept,         // adds to what lasts and nothing takes it back: always kept
     Setting,      // stands for the earlier entries of its slot, except the one that created it
     Patch,        // merged deeply into its slot: kept, standing only for an earlier identical line
@@ -45,6 +47,7 @@ enum class Scope : std::uint8_t {
     LineId,      // one per `line_id`
     MarkerList,  // one per chart and series; markers within it by their `id`
     Indicator,   // one per `indicator`
+    Token,       // one per family; its entries by their `token`
 };
 
 struct Rule {
@@ -59,11 +62,11 @@ struct Rule {
 std::span<const Rule> command_rules();
 std::optional<Rule> rule_for(std::string_view action);
 
-// Records the page writes of its own accord that change what lasts, and how the journal
-// takes them: `remove_indicator` (the user removed an indicator from a legend) as that
-// removal; `update_indicator` (the user gave it new parameters) as the command of that
-// name, which stores them.
-enum class PageRecordUse : std::uint8_t { RemovesIndicator, StoredAsCommand };
+// Records the page writes that the journal takes: answers to commands that await one
+// (an echo's, a screenshot), and records of what the user changed: `remove_indicator`
+// (an indicator removed from a legend) taken as that removal, `update_indicator` (new
+// parameters given to one) taken as the command of that name, which stores them.
+enum class PageRecordUse : std::uint8_t { AnswersEcho, AnswersScreenshot, RemovesIndicator, StoredAsCommand };
 std::optional<PageRecordUse> page_record_use(std::string_view action);
 
 // Action records that a replayed command may make the page write again (besides the

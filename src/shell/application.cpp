@@ -22,19 +22,26 @@ std::string without_nul(std::string text) {
 
 }  // namespace
 
-void AppHandle::emit_command(std::string payload) const {
-    window_->command_events().push(without_nul(std::move(payload)));
+void AppHandle::emit_command(std::string payload, std::uint64_t number) const {
+    std::string line = without_nul(std::move(payload));
+    window_->journal().take_line(number, line);
+    window_->command_events().push(std::move(line), number);
 }
 
 void AppHandle::emit_command_part(std::string part) const {
-    window_->command_events().push_alone({EventBatch::Kind::LinePart, without_nul(std::move(part))});
+    std::string text = without_nul(std::move(part));
+    window_->journal().take_part(text);
+    window_->command_events().push_alone({EventBatch::Kind::LinePart, std::move(text)});
 }
 
-void AppHandle::emit_command_rest(std::string rest) const {
-    window_->command_events().push_alone({EventBatch::Kind::LineRest, without_nul(std::move(rest))});
+void AppHandle::emit_command_rest(std::string rest, std::uint64_t number) const {
+    std::string text = without_nul(std::move(rest));
+    window_->journal().take_line(number, text);
+    window_->command_events().push_alone({EventBatch::Kind::LineRest, std::move(text), number});
 }
 
 void AppHandle::withdraw_command_parts() const {
+    window_->journal().withdraw_parts();
     window_->command_events().push_alone({EventBatch::Kind::LineWithdrawn, {}});
 }
 
@@ -67,7 +74,8 @@ int ShellBuilder::run(const AppContext& context) {
                          if (state->builder->setup_) state->builder->setup_(AppHandle(state->window.get()));
                      }),
                      &state);
-    const int status = g_application_run(G_APPLICATION(app), 0, nullptr);
+    const int loop_status = g_application_run(G_APPLICATION(app), 0, nullptr);
+    const int status = loop_status != 0 || !state.window ? loop_status : state.window->exit_status();
     // The window is gone; its object is left to process exit, since the intake thread
     // may still hold a handle to it.
     (void)state.window.release();

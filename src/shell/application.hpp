@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -18,12 +19,13 @@ class MainWindow;
 class AppHandle {
 public:
     explicit AppHandle(MainWindow* window) : window_(window) {}
-    // Hand one `command` payload to the page, in order; block while the page is behind.
-    // A long payload may go in parts as it arrives: then its rest completes it, or the
-    // parts are withdrawn.
-    void emit_command(std::string payload) const;
+    // Hand one `command` payload, input line `number`, to the page, in order; block while
+    // the page is behind. A long payload may go in parts as it arrives: then its rest
+    // completes it, or the parts are withdrawn. Each payload is kept in the replay
+    // journal too.
+    void emit_command(std::string payload, std::uint64_t number) const;
     void emit_command_part(std::string part) const;
-    void emit_command_rest(std::string rest) const;
+    void emit_command_rest(std::string rest, std::uint64_t number) const;
     void withdraw_command_parts() const;
 
 private:

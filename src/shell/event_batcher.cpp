@@ -7,7 +7,7 @@ namespace lumora::shell {
 EventBatcher::EventBatcher(std::size_t batch_bytes, std::size_t max_batches, std::function<void()> wake)
     : batch_bytes_(batch_bytes), max_batches_(max_batches), wake_(std::move(wake)) {}
 
-void EventBatcher::push(std::string payload) {
+void EventBatcher::push(std::string payload, std::uint64_t line) {
     std::unique_lock lock(mutex_);
     const auto fits_last = [&] {
         return !batches_.empty() && batches_.back().kind == EventBatch::Kind::Lines &&
@@ -17,8 +17,9 @@ void EventBatcher::push(std::string payload) {
     if (fits_last()) {
         batches_.back().text += '\n';
         batches_.back().text += payload;
+        batches_.back().last_line = line;
     } else {
-        batches_.push_back({EventBatch::Kind::Lines, std::move(payload)});
+        batches_.push_back({EventBatch::Kind::Lines, std::move(payload), line});
     }
     wake_after(lock);
 }

@@ -10,6 +10,7 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -28,6 +29,9 @@ struct EventBatch {
     };
     Kind kind = Kind::Lines;
     std::string text;
+    // The number among the input lines of the last line the batch completes; 0 for a
+    // part, which completes none.
+    std::uint64_t last_line = 0;
 
     bool operator==(const EventBatch&) const = default;
 };
@@ -38,9 +42,9 @@ public:
     // it must only schedule `take` on the consumer's thread, not call it.
     EventBatcher(std::size_t batch_bytes, std::size_t max_batches, std::function<void()> wake);
 
-    // Producer side. Block while the hand-off is full. `push` takes a whole line,
-    // `push_alone` a batch that is not coalesced with any other.
-    void push(std::string payload);
+    // Producer side. Block while the hand-off is full. `push` takes a whole line and its
+    // number, `push_alone` a batch that is not coalesced with any other.
+    void push(std::string payload, std::uint64_t line = 0);
     void push_alone(EventBatch batch);
 
     // Consumer side: the next batch to deliver, unless one is still being delivered or

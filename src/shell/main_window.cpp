@@ -1,5 +1,6 @@
 #include "shell/main_window.hpp"
 
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -71,9 +72,49 @@ MainWindow::MainWindow(GtkApplication* app, PageCalls calls) : calls_(std::move(
     command_events_ = std::make_unique<EventBatcher>(kBatchBytes, kMaxWaitingBatches, [this] {
         run_on_main_loop([this] { deliver_pending_events(); });
     });
+    recovery_ = std::make_unique<PageRecovery>(journal_, kBatchBytes,
+                                               PageRecovery::Actions{[this] { load_page(); },
+                                                                     [this](int status) {
+                                                                         exit_status_ = status;
+                                                                         if (GtkApplication* app = gtk_window_get_application(window_)) {
+                                                                             g_application_quit(G_APPLICATION(app));
+                                                                         }
+                                                                     }});
 
-    webkit_web_view_load_uri(web_view_, (std::string(kAppOrigin) + "/index.html").c_str());
+    load_page();
     gtk_widget_show_all(GTK_WIDGET(window_));
+}
+
+void MainWindow::load_page() {
+    webkit_web_view_load_uri(web_view_, (std::string(kAppOrigin) + "/index.html").c_str());
+}
+
+namespace {
+
+std::string_view termination_reason(WebKitWebProcessTerminationReason reason) {
+    switch (reason) {
+        case WEBKIT_WEB_PROCESS_CRASHED: return "crashed";
+        case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT: return "exceeded its memory limit";
+        case WEBKIT_WEB_PROCESS_TERMINATED_BY_API: return "was terminated";
+    }
+    return "ended";
+}
+
+}  // namespace
+
+void MainWindow::on_web_process_terminated(WebKitWebProcessTerminationReason reason) {
+    // Calls into the old page are lost with it; the batch on its way is over.
+    ++page_generation_;
+    if (batch_in_flight_) {
+        batch_in_flight_ = false;
+        if (batch_from_batcher_) command_events_->finish();
+    }
+    parts_in_flight_ = 0;
+    part_batch_held_ = false;
+    const auto parts_given = static_cast<std::size_t>(line_parts_);
+    line_parts_ = 0;
+    command_subscribers_ = 0;
+    recovery_->page_ended(termination_reason(reason), parts_given);
 }
 
 void MainWindow::configure_window() {
@@ -154,6 +195,11 @@ WebKitWebView* MainWindow::create_web_view() {
                          return nullptr;
                      }),
                      nullptr);
+    g_signal_connect(view, "web-process-terminated",
+                     G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self) {
+                         static_cast<MainWindow*>(self)->on_web_process_terminated(reason);
+                     }),
+                     this);
     // A new document starts without subscribers.
     g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
                          if (event == WEBKIT_LOAD_STARTED) static_cast<MainWindow*>(self)->command_subscribers_ = 0;
@@ -223,11 +269,25 @@ void MainWindow::on_script_message(JSCValue* value, WebKitScriptMessageReply* re
         return;
     }
 
+    const Invocation& invocation = std::get<Invocation>(call);
+    if (recovery_->absorbs(invocation.command, invocation.args)) {
+        JSCValue* null = jsc_value_new_null(jsc_value_get_context(value));
+        webkit_script_message_reply_return_value(reply, null);
+        g_object_unref(null);
+        return;
+    }
+    if (invocation.command == "emit_to_backend" && invocation.args.is_object()) {
+        const auto action = invocation.args.find("action");
+        const auto data = invocation.args.find("data");
+        if (action != invocation.args.end() && action->is_string() && data != invocation.args.end()) {
+            journal_.take_page_record(action->get<std::string>(), *data);
+        }
+    }
+
     // A call may be answered later, from another thread: a record waiting for room on
     // standard output is admitted on the writer's thread.
     JSCContext* context = JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)));
     webkit_script_message_reply_ref(reply);
-    const Invocation& invocation = std::get<Invocation>(call);
     calls_.route(invocation.command, invocation.args, [context, reply](HostReply result) {
         if (g_main_context_is_owner(g_main_context_default())) {
             answer(context, reply, result);
@@ -302,9 +362,18 @@ void release_answer(GObject* source, GAsyncResult* result) {
 }  // namespace
 
 void MainWindow::deliver_pending_events() {
-    if (web_view_ == nullptr || command_subscribers_ == 0) return;
-    auto batch = command_events_->take();
-    if (!batch) return;
+    if (web_view_ == nullptr || command_subscribers_ == 0 || batch_in_flight_) return;
+    // A page being restored is given the journal's lines before anything that waited.
+    std::optional<EventBatch> batch;
+    if (recovery_->restoring()) batch = recovery_->next_batch();
+    batch_from_batcher_ = !batch;
+    if (!batch) {
+        batch = command_events_->take();
+        if (!batch) return;
+        // From here on the lines are the page's: a page that ends gets them again.
+        if (batch->last_line != 0) journal_.commit_through(batch->last_line);
+    }
+    batch_in_flight_ = true;
     switch (batch->kind) {
         case EventBatch::Kind::Lines:
             deliver_part(std::move(batch->text), 0, true, false);
@@ -352,17 +421,24 @@ void MainWindow::deliver_part(std::string text, int index, bool last, bool one_l
     // as well as ours.
     static constexpr char kDeliverPart[] =
         "return window.lumoraHost.deliverPart(\"command\", part, index, last !== 0, oneLine !== 0);";
+    // The answer names the page it came from: one from a page that has ended is ignored.
+    struct Sent {
+        MainWindow* window;
+        std::uint64_t page;
+    };
     const GAsyncReadyCallback on_answer =
-        last ? +[](GObject* source, GAsyncResult* result, gpointer self) {
+        last ? +[](GObject* source, GAsyncResult* result, gpointer data) {
                   release_answer(source, result);
-                  static_cast<MainWindow*>(self)->finish_batch();
+                  const std::unique_ptr<Sent> sent(static_cast<Sent*>(data));
+                  if (sent->page == sent->window->page_generation_) sent->window->finish_batch();
               }
-             : +[](GObject* source, GAsyncResult* result, gpointer self) {
+             : +[](GObject* source, GAsyncResult* result, gpointer data) {
                    release_answer(source, result);
-                   static_cast<MainWindow*>(self)->on_part_answered();
+                   const std::unique_ptr<Sent> sent(static_cast<Sent*>(data));
+                   if (sent->page == sent->window->page_generation_) sent->window->on_part_answered();
                };
     webkit_web_view_call_async_javascript_function(web_view_, kDeliverPart, -1, packed, nullptr, nullptr, nullptr,
-                                                   on_answer, this);
+                                                   on_answer, new Sent{this, page_generation_});
     g_variant_unref(packed);
 }
 
@@ -375,7 +451,9 @@ void MainWindow::on_part_answered() {
 }
 
 void MainWindow::finish_batch() {
-    if (command_events_->finish()) deliver_pending_events();
+    batch_in_flight_ = false;
+    if (batch_from_batcher_) command_events_->finish();
+    deliver_pending_events();
 }
 
 }  // namespace lumora::shell

@@ -5,13 +5,16 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "page_calls.hpp"
+#include "replay_journal.hpp"
 #include "shell/application.hpp"
 #include "shell/event_batcher.hpp"
+#include "shell/page_recovery.hpp"
 
 namespace lumora::shell {
 
@@ -25,6 +28,10 @@ public:
     GtkWindow* window() const { return window_; }
     // Payloads of the `command` event, from any thread.
     EventBatcher& command_events() { return *command_events_; }
+    // The journal's intake side, from the thread that emits the payloads.
+    ReplayJournal& journal() { return journal_; }
+    // The status the process is to end with: 1 once the page could not be kept alive.
+    int exit_status() const { return exit_status_; }
 
 private:
     void configure_window();
@@ -33,6 +40,8 @@ private:
     void deliver_part(std::string text, int index, bool last, bool one_line);
     void on_part_answered();
     void finish_batch();
+    void on_web_process_terminated(WebKitWebProcessTerminationReason reason);
+    void load_page();
     void add_window_operations();
     HostReply change_subscription(const nlohmann::json& args, bool listen);
     void on_script_message(JSCValue* value, WebKitScriptMessageReply* reply);
@@ -43,6 +52,14 @@ private:
     GtkWindow* window_ = nullptr;
     WebKitWebView* web_view_ = nullptr;
     std::unique_ptr<EventBatcher> command_events_;
+    ReplayJournal journal_;
+    std::unique_ptr<PageRecovery> recovery_;
+    int exit_status_ = 0;
+    // The batch being delivered, whether it came from the batcher (or the restoration),
+    // and the page it went to: answers meant for a page that has ended are ignored.
+    bool batch_in_flight_ = false;
+    bool batch_from_batcher_ = false;
+    std::uint64_t page_generation_ = 0;
     // The long line being handed to the page in parts: how many went, how many await
     // their answer, and whether the last one taken waits for room before it is finished.
     int line_parts_ = 0;

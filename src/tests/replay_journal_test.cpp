@@ -75,11 +75,11 @@ TEST(ReplayJournal, KeepsWhatLastsAndDropsWhatLaterLinesStandFor) {
           point("s", "1", "update_volume_data"), command("set_volume_data", R"("id":"s","data":[])"),
           point("s", "2", "update_volume_data")},
          {1, 4, 5}},
-        {"settings: the latest stands; view commands share one slot per chart; answers are no state",
+        {"settings: the latest stands; view commands share one slot per chart; notices are no state",
          {command("set_layout", R"("layout":"2x2")"), command("set_layout", R"("layout":"1x1")"),
           command("fit_content"), command("set_visible_range", R"("data":{"from":1,"to":2})"),
           command("fit_content", R"("chartId":"chart-1")"), command("set_timezone", R"("data":{})"),
-          command("echo", R"("token":1)"), command("take_screenshot"), command("show_notification")},
+          command("show_notification"), command("open_indicator_settings", R"("indicator":"x")")},
          {2, 4, 5, 6}},
         {"a deep merge keeps every change, an identical later line standing for an earlier one",
          {command("configure_chart", R"("data":{"a":1})"), command("configure_chart", R"("data":{"b":1})"),
@@ -167,6 +167,21 @@ TEST(ReplayJournal, RecordsOfThePageChangeWhatLasts) {
     EXPECT_EQ(lines[1]->text, R"({"action":"update_indicator","indicator":"rsi","params":{"n":9}})");
 }
 
+TEST(ReplayJournal, KeepsWhatAsksForAnAnswerUntilTheAnswerPasses) {
+    Journal journal;
+    journal.send(command("echo", R"("token":1)"));
+    journal.send(command("echo", R"("token":"1")"));
+    journal.send(command("echo", R"("token":{"a":1})"));
+    journal.send(command("take_screenshot", R"("chartId":"chart-1")"));
+    journal.send(command("take_screenshot"));
+    journal.send(command("echo", R"("token":1)"));
+    journal.journal.take_page_record("echo", {{"token", 1.0}});
+    journal.journal.take_page_record("echo", {{"token", {{"b", 2}}}});
+    journal.journal.take_page_record("screenshot", {{"chartId", "chart-1"}, {"base64", ""}});
+    journal.journal.take_page_record("echo", {{"token", "nobody asked"}});
+    EXPECT_EQ(journal.kept(), (std::vector<std::uint64_t>{2, 5, 6}));
+}
+
 TEST(ReplayJournal, HoldsALineFromWhenItIsDeliveredAndALongOneInItsParts) {
     ReplayJournal journal;
     journal.take_part(R"({"action":"set_volume_data",)");
@@ -178,11 +193,13 @@ TEST(ReplayJournal, HoldsALineFromWhenItIsDeliveredAndALongOneInItsParts) {
     // Parts that belong to no line, then a line taken but not yet delivered.
     journal.take_part("{\"act");
     journal.withdraw_parts();
-    EXPECT_TRUE(journal.parts_in_progress(5).empty());
     journal.take_line(4, command("set_tooltip", R"("data":{})"));
     EXPECT_TRUE(journal.lines().empty());
+    // Until the long line is delivered whole, its parts are those the page may have had.
+    EXPECT_EQ(journal.parts_in_progress(5).size(), 2u);
 
     journal.commit_through(2);
+    EXPECT_TRUE(journal.parts_in_progress(5).empty());
     const auto lines = journal.lines();
     ASSERT_EQ(lines.size(), 2u);
     ASSERT_TRUE(lines[0]->head);

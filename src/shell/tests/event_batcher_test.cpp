@@ -65,18 +65,19 @@ TEST(EventBatcher, ProducerWaitsWhileTheHandOffIsFull) {
 
 TEST(EventBatcher, PartsOfALongLineTravelAloneInOrderWithTheLines) {
     EventBatcher batcher(64, 8, [] {});
-    batcher.push("a");
+    batcher.push("a", 1);
     batcher.push_alone({Kind::LinePart, "part"});
-    batcher.push_alone({Kind::LineRest, "rest"});
-    batcher.push("c");
-    batcher.push("d");
+    batcher.push_alone({Kind::LineRest, "rest", 2});
+    batcher.push("c", 3);
+    batcher.push("d", 4);
     std::vector<Batch> seen;
     while (auto batch = batcher.take()) {
         seen.push_back(*batch);
         batcher.finish();
     }
-    EXPECT_EQ(seen, (std::vector<Batch>{lines("a"), {Kind::LinePart, "part"}, {Kind::LineRest, "rest"},
-                                        lines("c\nd")}));
+    // A batch names the last line it completes, for what follows its delivery.
+    EXPECT_EQ(seen, (std::vector<Batch>{{Kind::Lines, "a", 1}, {Kind::LinePart, "part"}, {Kind::LineRest, "rest", 2},
+                                        {Kind::Lines, "c\nd", 4}}));
 }
 
 }  // namespace
