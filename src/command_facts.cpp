@@ -1,5 +1,6 @@
 #include "command_facts.hpp"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -17,6 +18,16 @@ constexpr std::string_view kMemberNames[CommandFacts::kMemberCount] = {
 constexpr std::string_view kDataMemberNames[CommandFacts::kDataMemberCount] = {"time", "id", "scaleId"};
 // Keys are kept as written up to this length: enough for any name read, escaped.
 constexpr std::size_t kLongestKeyKept = 256;
+
+// The bytes that end a run of bytes passed over: inside a nested value, outside its
+// strings; and inside a string.
+constexpr std::array<bool, 256> stops(std::string_view bytes) {
+    std::array<bool, 256> table{};
+    for (const char c : bytes) table[static_cast<unsigned char>(c)] = true;
+    return table;
+}
+constexpr auto kNestedStops = stops("\"{}[]");
+constexpr auto kStringStops = stops("\"\\");
 
 bool is_space(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
@@ -390,28 +401,30 @@ void FactScanner::step(std::string_view bytes, std::size_t& at) {
         }
         case State::InNested: {
             // The hot path: a full load passes through here. Only quotes, backslashes
-            // inside strings and brackets outside them matter.
+            // inside strings and brackets outside them matter; the rest is skipped a
+            // table look-up a byte.
             while (at < size) {
                 if (nested_in_string_) {
-                    while (at < size) {
-                        const char c = data[at++];
-                        if (escaped_) {
-                            escaped_ = false;
-                        } else if (c == '\\') {
-                            escaped_ = true;
-                        } else if (c == '"') {
-                            nested_in_string_ = false;
-                            break;
-                        }
+                    if (escaped_) {
+                        escaped_ = false;
+                        ++at;
+                        continue;
                     }
+                    while (at < size && !kStringStops[static_cast<unsigned char>(data[at])]) ++at;
+                    if (at == size) return;
+                    escaped_ = data[at] == '\\';
+                    nested_in_string_ = escaped_;
+                    ++at;
                     continue;
                 }
+                while (at < size && !kNestedStops[static_cast<unsigned char>(data[at])]) ++at;
+                if (at == size) return;
                 const char c = data[at++];
                 if (c == '"') {
                     nested_in_string_ = true;
                 } else if (c == '{' || c == '[') {
                     ++nested_depth_;
-                } else if ((c == '}' || c == ']') && --nested_depth_ == 0) {
+                } else if (--nested_depth_ == 0) {
                     end_value();
                     return;
                 }
