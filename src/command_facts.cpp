@@ -1,9 +1,13 @@
 #include "command_facts.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+
+#include "lone_surrogates.hpp"
 
 namespace lumora {
 namespace {
@@ -33,72 +37,20 @@ bool is_space(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
-void append_utf8(std::string& out, std::uint32_t code) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
-
-std::optional<std::uint32_t> hex4(std::string_view text, std::size_t at) {
-    if (at + 4 > text.size()) return std::nullopt;
-    std::uint32_t value = 0;
-    const auto [end, error] = std::from_chars(text.data() + at, text.data() + at + 4, value, 16);
-    if (error != std::errc{} || end != text.data() + at + 4) return std::nullopt;
-    return value;
-}
-
-// The text of a JSON string from what stands between its quotes; none when an escape is
-// malformed. A lone surrogate becomes U+FFFD, as everywhere the host turns text into UTF-8.
+// The text of a JSON string from what stands between its quotes, by the JSON reader;
+// none when it is no string. A lone surrogate becomes U+FFFD, as everywhere the host
+// turns text into UTF-8.
 std::optional<std::string> decode_string(std::string_view raw) {
-    std::string out;
-    out.reserve(raw.size());
-    for (std::size_t at = 0; at < raw.size(); ++at) {
-        if (raw[at] != '\\') {
-            out += raw[at];
-            continue;
-        }
-        if (++at == raw.size()) return std::nullopt;
-        switch (raw[at]) {
-            case '"': out += '"'; break;
-            case '\\': out += '\\'; break;
-            case '/': out += '/'; break;
-            case 'b': out += '\b'; break;
-            case 'f': out += '\f'; break;
-            case 'n': out += '\n'; break;
-            case 'r': out += '\r'; break;
-            case 't': out += '\t'; break;
-            case 'u': {
-                auto code = hex4(raw, at + 1);
-                if (!code) return std::nullopt;
-                at += 4;
-                if (*code >= 0xD800 && *code <= 0xDBFF && at + 2 < raw.size() && raw[at + 1] == '\\' &&
-                    raw[at + 2] == 'u') {
-                    const auto low = hex4(raw, at + 3);
-                    if (low && *low >= 0xDC00 && *low <= 0xDFFF) {
-                        *code = 0x10000 + ((*code - 0xD800) << 10) + (*low - 0xDC00);
-                        at += 6;
-                    }
-                }
-                if (*code >= 0xD800 && *code <= 0xDFFF) *code = 0xFFFD;
-                append_utf8(out, *code);
-                break;
-            }
-            default: return std::nullopt;
-        }
-    }
-    return out;
+    if (raw.find('\\') == std::string_view::npos) return std::string(raw);
+    std::string quoted;
+    quoted.reserve(raw.size() + 2);
+    quoted += '"';
+    quoted += raw;
+    quoted += '"';
+    if (auto repaired = with_lone_surrogates_replaced(quoted)) quoted = std::move(*repaired);
+    const auto parsed = nlohmann::json::parse(quoted, nullptr, false);
+    if (!parsed.is_string()) return std::nullopt;
+    return parsed.get<std::string>();
 }
 
 std::optional<double> number_value(const std::string& text) {
@@ -163,8 +115,45 @@ std::optional<std::string> Scalar::as_text() const {
     }
 }
 
+namespace {
+
+template <typename Key>
+const Scalar& find_member(const std::vector<std::pair<Key, Scalar>>& members, Key key) {
+    static const Scalar absent;
+    for (const auto& [each, value] : members) {
+        if (each == key) return value;
+    }
+    return absent;
+}
+
+template <typename Key>
+Scalar& set_member(std::vector<std::pair<Key, Scalar>>& members, Key key) {
+    for (auto& [each, value] : members) {
+        if (each == key) return value;
+    }
+    return members.emplace_back(key, Scalar{}).second;
+}
+
+}  // namespace
+
+const Scalar& CommandFacts::operator[](Member member) const {
+    return find_member(members_, member);
+}
+
+const Scalar& CommandFacts::operator[](DataMember member) const {
+    return find_member(data_members_, member);
+}
+
+Scalar& CommandFacts::set(Member member) {
+    return set_member(members_, member);
+}
+
+Scalar& CommandFacts::set(DataMember member) {
+    return set_member(data_members_, member);
+}
+
 std::optional<std::string> CommandFacts::chart() const {
-    const Scalar& chart_id = members[kChartId];
+    const Scalar& chart_id = (*this)[kChartId];
     if (!chart_id.present()) return "chart-0";
     if (chart_id.kind != Scalar::Kind::String) return std::nullopt;
     return chart_id.text;
@@ -172,7 +161,7 @@ std::optional<std::string> CommandFacts::chart() const {
 
 std::optional<std::string> CommandFacts::series() const {
     for (const Member field : {kId, kSeriesId, kSeriesIdSnake}) {
-        if (members[field].truthy()) return members[field].as_text();
+        if ((*this)[field].truthy()) return (*this)[field].as_text();
     }
     return "undefined";
 }
@@ -183,11 +172,18 @@ void FactScanner::feed(std::string_view bytes) {
 }
 
 Scalar* FactScanner::target() {
-    if (level_ == 1) return member_ < CommandFacts::kMemberCount ? &facts_.members[member_] : nullptr;
+    if (level_ == 1 && member_ < CommandFacts::kMemberCount) {
+        return &facts_.set(static_cast<CommandFacts::Member>(member_));
+    }
     if (level_ == 2 && level2_member_ == CommandFacts::kData && data_member_ < CommandFacts::kDataMemberCount) {
-        return &facts_.data_members[data_member_];
+        return &facts_.set(static_cast<CommandFacts::DataMember>(data_member_));
     }
     return nullptr;
+}
+
+bool FactScanner::reads_value() const {
+    return (level_ == 1 && member_ < CommandFacts::kMemberCount) ||
+           (level_ == 2 && level2_member_ == CommandFacts::kData && data_member_ < CommandFacts::kDataMemberCount);
 }
 
 void FactScanner::end_key() {
@@ -217,18 +213,19 @@ void FactScanner::end_key() {
 }
 
 void FactScanner::begin_value(char first) {
-    Scalar* into = target();
     if (level_ == 1 && (member_ == CommandFacts::kData || member_ == CommandFacts::kOptions)) {
         // A later member of the same name replaces an earlier one, as in the page's parse.
         if (member_ == CommandFacts::kData) {
-            facts_.data_members = {};
+            facts_.forget_data_members();
             facts_.data_keys.clear();
         } else {
             facts_.options_keys.clear();
         }
     }
     raw_.clear();
-    capture_ = into != nullptr;
+    capture_ = reads_value();
+    // Arrays and objects are read by their kind only, known from their first byte.
+    Scalar* into = first == '{' || first == '[' ? target() : nullptr;
     switch (first) {
         case '"':
             state_ = State::InString;

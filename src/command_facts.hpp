@@ -5,12 +5,12 @@
 // `data` and `options`. Nothing else of a line is read: the page stays the one place
 // that interprets a command.
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace lumora {
@@ -48,21 +48,30 @@ public:
     // passed over are checked for their strings and brackets only (a line the page
     // cannot parse does nothing, so a wrong "yes" costs only the line's room).
     bool is_object = false;
-    std::array<Scalar, kMemberCount> members;
-    std::array<Scalar, kDataMemberCount> data_members;
     // Names of the members of `data` and of `options`, when they are objects, in order.
     std::vector<std::string> data_keys;
     std::vector<std::string> options_keys;
     // A name among them was too long to keep: the lists are incomplete.
     bool keys_unreadable = false;
 
-    const Scalar& operator[](Member member) const { return members[member]; }
-    const Scalar& operator[](DataMember member) const { return data_members[member]; }
+    // The member as read; absent when the line has none.
+    const Scalar& operator[](Member member) const;
+    const Scalar& operator[](DataMember member) const;
+    // The member to read into, made absent-valued if the line had none before.
+    Scalar& set(Member member);
+    Scalar& set(DataMember member);
+    void forget_data_members() { data_members_.clear(); }
     // The command's chart: its `chartId`, "chart-0" when absent; none when it is not text.
     std::optional<std::string> chart() const;
     // The first of `id`, `seriesId`, `series_id` that is set, as text; "" when none is
     // (every command without one addresses one and the same id-less series).
     std::optional<std::string> series() const;
+
+private:
+    // Only the members a line has, a few of the many read: a line waiting to be
+    // delivered keeps its facts.
+    std::vector<std::pair<Member, Scalar>> members_;
+    std::vector<std::pair<DataMember, Scalar>> data_members_;
 };
 
 // Reads the facts of one line fed in pieces, as it arrives. Hand-written rather than a
@@ -88,6 +97,7 @@ private:
     void end_key();
     void after_object_member();
     Scalar* target();
+    bool reads_value() const;
 
     State state_ = State::BeforeObject;
     int level_ = 0;               // 1 in the top-level object, 2 in `data` or `options`

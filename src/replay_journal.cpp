@@ -34,6 +34,13 @@ bool names_legend(const CommandFacts& facts) {
     return extra.present() && extra.kind != Scalar::Kind::Null;
 }
 
+// The rule of a line's action; none for what the page cannot parse, or whose action it
+// does not know: such a line does nothing.
+std::optional<Rule> rule_of(const CommandFacts& facts) {
+    if (!facts.is_object || facts[CommandFacts::kAction].kind != Scalar::Kind::String) return std::nullopt;
+    return rule_for(facts[CommandFacts::kAction].text);
+}
+
 // The slot a command's rule names, or none when the journal cannot read it.
 std::optional<std::string> slot_key(const Rule& rule, const CommandFacts& facts) {
     switch (rule.scope) {
@@ -115,10 +122,19 @@ void ReplayJournal::take_part(std::string_view part) {
 
 void ReplayJournal::take_line(std::uint64_t number, std::string_view text) {
     scanner_.feed(text);
-    Pending pending{number, {}, std::string(text), scanner_.finish()};
+    CommandFacts facts = scanner_.finish();
+    const std::optional<Rule> rule = rule_of(facts);
+    const bool lasts = rule && rule->effect != Effect::NotState;
+    // Only changes compare the names of the members they set; a creation starts the list.
+    if (!lasts || (rule->effect != Effect::Change && rule->effect != Effect::RowChange && rule->effect != Effect::Create)) {
+        facts.data_keys = {};
+        facts.options_keys = {};
+    }
     const std::lock_guard guard(mutex_);
-    pending.head = std::exchange(parts_, {});
-    pending_.push_back(std::move(pending));
+    // A line that came in parts waits whatever it holds: its parts may have to go to a
+    // new page again (parts_in_progress).
+    if (!lasts && parts_.empty()) return;
+    pending_.push_back({number, std::exchange(parts_, {}), std::string(text), std::move(facts)});
 }
 
 void ReplayJournal::withdraw_parts() {
@@ -186,10 +202,7 @@ std::vector<const JournalLine*> ReplayJournal::lines() const {
 }
 
 void ReplayJournal::commit(Pending pending) {
-    const CommandFacts& facts = pending.facts;
-    // What the page cannot parse, or whose action it does not know, does nothing.
-    if (!facts.is_object || facts[CommandFacts::kAction].kind != Scalar::Kind::String) return;
-    const auto rule = rule_for(facts[CommandFacts::kAction].text);
+    const auto rule = rule_of(pending.facts);
     if (!rule) return;
     apply(*rule, pending);
     if (dead_lines_ >= kMinDeadBeforeCompacting && dead_lines_ >= live_lines_) {

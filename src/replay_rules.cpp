@@ -1,7 +1,7 @@
 #include "replay_rules.hpp"
 
-#include <algorithm>
 #include <array>
+#include <unordered_map>
 
 namespace lumora {
 namespace {
@@ -82,10 +82,15 @@ std::span<const Rule> command_rules() {
 }
 
 std::optional<Rule> rule_for(std::string_view action) {
-    const auto found = std::find_if(kCommandRules.begin(), kCommandRules.end(),
-                                    [&](const Rule& rule) { return rule.action == action; });
-    if (found == kCommandRules.end()) return std::nullopt;
-    return *found;
+    // Looked up for every line read.
+    static const std::unordered_map<std::string_view, Rule> by_action = [] {
+        std::unordered_map<std::string_view, Rule> rules;
+        for (const Rule& rule : kCommandRules) rules.emplace(rule.action, rule);
+        return rules;
+    }();
+    const auto found = by_action.find(action);
+    if (found == by_action.end()) return std::nullopt;
+    return found->second;
 }
 
 std::optional<PageRecordUse> page_record_use(std::string_view action) {

@@ -103,6 +103,7 @@ std::string_view termination_reason(WebKitWebProcessTerminationReason reason) {
 }  // namespace
 
 void MainWindow::on_web_process_terminated(WebKitWebProcessTerminationReason reason) {
+    if (web_view_ == nullptr) return;  // the window is closing
     // Calls into the old page are lost with it; the batch on its way is over.
     ++page_generation_;
     if (batch_in_flight_) {

@@ -12,18 +12,6 @@ T0 = 1704447000
 BARS = 120
 STREAMED = 1500
 
-x = None
-
-
-def setUpModule():
-    global x
-    x = XServer()
-
-
-def tearDownModule():
-    x.close()
-
-
 def bar(n, close=None):
     close = 100 + (n % 17) - (n % 5) * 0.7 if close is None else close
     return {"time": T0 + 60 * n, "open": close - 0.5, "high": close + 1, "low": close - 1.5, "close": close}
@@ -55,8 +43,13 @@ def count(lines, level, fragment):
 
 
 class RecoveryTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.x = XServer()
+        cls.addClassCleanup(cls.x.close)
+
     def start(self):
-        app, lines = start(x)
+        app, lines = start(self.x)
         self.addCleanup(app.terminate)
         return app, lines
 
@@ -75,7 +68,7 @@ class RecoveryTest(unittest.TestCase):
         # A command the page refuses: replayed, it is refused again, and the controller
         # does not hear of it twice.
         app.send({"action": "fit_content", "chartId": "chart-9"})
-        window = Window(x, app.process.pid)
+        window = Window(self.x, app.process.pid)
         before_shot = png.decode(app.chart(0).screenshot())
         before_window = window.settled_pixels()
 
