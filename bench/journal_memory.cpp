@@ -7,7 +7,8 @@
 // define the state it ends in: the creation, the load and each bar's last revision.
 // The cost of the full load's line: the journal's intake (copy and facts), its scanner
 // alone, a copy alone, and, beside them, what reading the line with a JSON library costs
-// (nlohmann::json::accept, which parses without building anything).
+// (nlohmann::json::accept, which parses without building anything). Times are the
+// thread's CPU time.
 //
 //   build/journal_memory [N=1000000] [U=200000] [T=10]
 
@@ -16,7 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -27,7 +28,16 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// This thread's CPU time, user and system: steadier than the wall clock on a machine
+// other work shares.
+struct Clock {
+    using time_point = double;
+    static double now() {
+        timespec spent{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &spent);
+        return static_cast<double>(spent.tv_sec) * 1e3 + static_cast<double>(spent.tv_nsec) / 1e6;
+    }
+};
 constexpr std::size_t kPartBytes = 1 << 20;
 constexpr long kStart = 1'600'000'000;
 
@@ -38,7 +48,7 @@ std::size_t heap_in_use() {
 }
 
 double ms_since(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    return Clock::now() - start;
 }
 
 void append_candle(std::string& out, long k) {

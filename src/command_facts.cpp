@@ -127,10 +127,12 @@ const Scalar& find_member(const std::vector<std::pair<Key, Scalar>>& members, Ke
 }
 
 template <typename Key>
-Scalar& set_member(std::vector<std::pair<Key, Scalar>>& members, Key key) {
+Scalar& set_member(std::vector<std::pair<Key, Scalar>>& members, Key key, std::size_t room) {
     for (auto& [each, value] : members) {
         if (each == key) return value;
     }
+    // One allocation for what a command usually has: the scan runs for every line read.
+    if (members.empty()) members.reserve(room);
     return members.emplace_back(key, Scalar{}).second;
 }
 
@@ -145,11 +147,11 @@ const Scalar& CommandFacts::operator[](DataMember member) const {
 }
 
 Scalar& CommandFacts::set(Member member) {
-    return set_member(members_, member);
+    return set_member(members_, member, 6);
 }
 
 Scalar& CommandFacts::set(DataMember member) {
-    return set_member(data_members_, member);
+    return set_member(data_members_, member, kDataMemberCount);
 }
 
 std::optional<std::string> CommandFacts::chart() const {
@@ -198,10 +200,11 @@ void FactScanner::end_key() {
         data_member_ = CommandFacts::kDataMemberCount;
         auto& keys = level2_member_ == CommandFacts::kData ? facts_.data_keys : facts_.options_keys;
         if (name) {
-            keys.push_back(*name);
             for (std::size_t i = 0; level2_member_ == CommandFacts::kData && i < CommandFacts::kDataMemberCount; ++i) {
                 if (*name == kDataMemberNames[i]) data_member_ = i;
             }
+            if (keys.empty()) keys.reserve(8);
+            keys.push_back(std::move(*name));
         } else {
             // A name too long to keep cannot be compared: no list of names is given.
             facts_.keys_unreadable = true;
@@ -437,7 +440,14 @@ void FactScanner::step(std::string_view bytes, std::size_t& at) {
 CommandFacts FactScanner::finish() {
     facts_.is_object = state_ == State::AfterObject;
     CommandFacts facts = std::move(facts_);
+    // A new line, with the buffers of the last one.
+    std::string key = std::move(key_);
+    std::string raw = std::move(raw_);
     *this = FactScanner();
+    key_ = std::move(key);
+    raw_ = std::move(raw);
+    key_.clear();
+    raw_.clear();
     return facts;
 }
 
