@@ -72,14 +72,8 @@ MainWindow::MainWindow(GtkApplication* app, PageCalls calls) : calls_(std::move(
     command_events_ = std::make_unique<EventBatcher>(kBatchBytes, kMaxWaitingBatches, [this] {
         run_on_main_loop([this] { deliver_pending_events(); });
     });
-    recovery_ = std::make_unique<PageRecovery>(journal_, kBatchBytes,
-                                               PageRecovery::Actions{[this] { load_page(); },
-                                                                     [this](int status) {
-                                                                         exit_status_ = status;
-                                                                         if (GtkApplication* app = gtk_window_get_application(window_)) {
-                                                                             g_application_quit(G_APPLICATION(app));
-                                                                         }
-                                                                     }});
+    recovery_ = std::make_unique<PageRecovery>(
+        journal_, kBatchBytes, PageRecovery::Actions{[this] { load_page(); }, [this](int status) { end(status); }});
 
     load_page();
     gtk_widget_show_all(GTK_WIDGET(window_));
@@ -87,6 +81,11 @@ MainWindow::MainWindow(GtkApplication* app, PageCalls calls) : calls_(std::move(
 
 void MainWindow::load_page() {
     webkit_web_view_load_uri(web_view_, (std::string(kAppOrigin) + "/index.html").c_str());
+}
+
+void MainWindow::end(int status) {
+    exit_status_ = status;
+    if (GtkApplication* app = gtk_window_get_application(window_)) g_application_quit(G_APPLICATION(app));
 }
 
 namespace {
@@ -242,6 +241,16 @@ void MainWindow::on_button_event(GdkEventButton* event) {
 
 namespace {
 
+// A record of the page's that the journal may keep: what the user changed, an answer.
+void take_page_record(ReplayJournal& journal, const nlohmann::json& args) {
+    if (!args.is_object()) return;
+    const auto action = args.find("action");
+    const auto data = args.find("data");
+    if (action != args.end() && action->is_string() && data != args.end()) {
+        journal.take_page_record(action->get<std::string>(), *data);
+    }
+}
+
 // Answers a page call; the reference on `reply` and `context` taken for it is released.
 void answer(JSCContext* context, WebKitScriptMessageReply* reply, const HostReply& result) {
     if (result.ok) {
@@ -277,13 +286,7 @@ void MainWindow::on_script_message(JSCValue* value, WebKitScriptMessageReply* re
         g_object_unref(null);
         return;
     }
-    if (invocation.command == "emit_to_backend" && invocation.args.is_object()) {
-        const auto action = invocation.args.find("action");
-        const auto data = invocation.args.find("data");
-        if (action != invocation.args.end() && action->is_string() && data != invocation.args.end()) {
-            journal_.take_page_record(action->get<std::string>(), *data);
-        }
-    }
+    if (invocation.command == "emit_to_backend") take_page_record(journal_, invocation.args);
 
     // A call may be answered later, from another thread: a record waiting for room on
     // standard output is admitted on the writer's thread.

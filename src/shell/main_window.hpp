@@ -42,6 +42,7 @@ private:
     void finish_batch();
     void on_web_process_terminated(WebKitWebProcessTerminationReason reason);
     void load_page();
+    void end(int status);
     void add_window_operations();
     HostReply change_subscription(const nlohmann::json& args, bool listen);
     void on_script_message(JSCValue* value, WebKitScriptMessageReply* reply);

@@ -38,11 +38,10 @@ void PageRecovery::page_ended(std::string_view reason, std::size_t parts_given) 
         return;
     }
     log_error(kHostTarget, "the page's web process " + std::string(reason) + "; loading the page again");
-    // An end while restoring starts the restoration over, from the same journal.
-    if (state_ == State::Idle) {
-        ended_at_ = now;
-        parts_given_ = parts_given;
-    }
+    // An end while restoring starts the restoration over, from the journal as it stands.
+    // Until the replay is sent, the parts the page was given were the replay's own.
+    if (state_ == State::Idle) ended_at_ = now;
+    if (state_ != State::Sending) parts_given_ = parts_given;
     state_ = State::Sending;
     echo_token_ = unique_token();
     lines_ = journal_.lines();

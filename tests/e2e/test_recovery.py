@@ -77,7 +77,10 @@ class RecoveryTest(unittest.TestCase):
         errors = [r["message"] for r in lines.records() if r.get("level") == "ERROR"]
         self.assertEqual(errors, ["the page's web process crashed; loading the page again"])
         self.assertEqual(png.decode(app.chart(0).screenshot()), before_shot)
-        self.assertEqual(window.settled_pixels(), before_window)
+        # The window too, with what the toolkit does not draw (the box, the position tool,
+        # the legend). One run under heavy load saw a shade of the dark background one
+        # step apart after the reload (16,16,27 against 17,17,27): a step or two is allowed.
+        self.assertEqual(png.differing_pixels(window.settled_pixels(), before_window, tolerance=2), 0)
         self.assertEqual(count(lines, "WARN", "fit_content on chart-9"), 1)
 
     def test_commands_written_while_the_page_is_down_are_all_applied_in_order(self):
