@@ -63,6 +63,10 @@ std::optional<double> number_value(const std::string& text) {
 // A number as the page's String() writes it, for whole numbers, which ids are; other
 // numbers in the shortest form that reads back, which names the same value.
 std::string number_text(const std::string& written) {
+    // A whole number written plainly, as times and most ids are, is its own text.
+    const bool plain = !written.empty() && written.size() < 16 && (written[0] != '0' || written.size() == 1) &&
+                       written.find_first_not_of("0123456789") == std::string::npos;
+    if (plain) return written;
     const auto value = number_value(written);
     if (!value) return written;
     if (*value == 0) return "0";
@@ -183,6 +187,11 @@ Scalar* FactScanner::target() {
     return nullptr;
 }
 
+bool FactScanner::names_wanted() const {
+    const Scalar& action = facts_[CommandFacts::kAction];
+    return names_wanted_ == nullptr || action.kind != Scalar::Kind::String || names_wanted_(action.text);
+}
+
 bool FactScanner::reads_value() const {
     return (level_ == 1 && member_ < CommandFacts::kMemberCount) ||
            (level_ == 2 && level2_member_ == CommandFacts::kData && data_member_ < CommandFacts::kDataMemberCount);
@@ -190,7 +199,19 @@ bool FactScanner::reads_value() const {
 
 void FactScanner::end_key() {
     std::optional<std::string> name;
-    if (!key_too_long_) name = decode_string(key_);
+    if (!key_too_long_) {
+        // Most names hold no escape: compared as written, without a copy.
+        if (level_ == 1 && key_.find('\\') == std::string::npos) {
+            member_ = CommandFacts::kMemberCount;
+            for (std::size_t i = 0; i < CommandFacts::kMemberCount; ++i) {
+                if (key_ == kMemberNames[i]) member_ = i;
+            }
+            key_.clear();
+            state_ = State::BeforeColon;
+            return;
+        }
+        name = decode_string(key_);
+    }
     if (level_ == 1) {
         member_ = CommandFacts::kMemberCount;
         for (std::size_t i = 0; name && i < CommandFacts::kMemberCount; ++i) {
@@ -203,8 +224,10 @@ void FactScanner::end_key() {
             for (std::size_t i = 0; level2_member_ == CommandFacts::kData && i < CommandFacts::kDataMemberCount; ++i) {
                 if (*name == kDataMemberNames[i]) data_member_ = i;
             }
-            if (keys.empty()) keys.reserve(8);
-            keys.push_back(std::move(*name));
+            if (names_wanted()) {
+                if (keys.empty()) keys.reserve(8);
+                keys.push_back(std::move(*name));
+            }
         } else {
             // A name too long to keep cannot be compared: no list of names is given.
             facts_.keys_unreadable = true;
@@ -443,7 +466,7 @@ CommandFacts FactScanner::finish() {
     // A new line, with the buffers of the last one.
     std::string key = std::move(key_);
     std::string raw = std::move(raw_);
-    *this = FactScanner();
+    *this = FactScanner(names_wanted_);
     key_ = std::move(key);
     raw_ = std::move(raw);
     key_.clear();

@@ -82,6 +82,12 @@ private:
 // but the few members read.
 class FactScanner {
 public:
+    // Which actions need the names of the members of `data` and `options`; none are
+    // kept for the others, when the action comes before them in the line (as it
+    // usually does).
+    using NamesWanted = bool (*)(std::string_view action);
+    explicit FactScanner(NamesWanted names_wanted = nullptr) : names_wanted_(names_wanted) {}
+
     void feed(std::string_view bytes);
     // The facts of everything fed since the last finish; starts a new line.
     CommandFacts finish();
@@ -98,7 +104,9 @@ private:
     void after_object_member();
     Scalar* target();
     bool reads_value() const;
+    bool names_wanted() const;
 
+    NamesWanted names_wanted_;
     State state_ = State::BeforeObject;
     int level_ = 0;               // 1 in the top-level object, 2 in `data` or `options`
     std::size_t level2_member_ = 0;  // which top-level member holds the object at level 2

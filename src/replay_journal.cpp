@@ -120,13 +120,18 @@ void ReplayJournal::take_part(std::string_view part) {
     parts_.emplace_back(part);
 }
 
+// Only changes compare the names of the members they set; a creation starts the list.
+bool ReplayJournal::names_needed(std::string_view action) {
+    const auto rule = rule_for(action);
+    return rule && (rule->effect == Effect::Change || rule->effect == Effect::RowChange || rule->effect == Effect::Create);
+}
+
 void ReplayJournal::take_line(std::uint64_t number, std::string_view text) {
     scanner_.feed(text);
     CommandFacts facts = scanner_.finish();
     const std::optional<Rule> rule = rule_of(facts);
     const bool lasts = rule && rule->effect != Effect::NotState;
-    // Only changes compare the names of the members they set; a creation starts the list.
-    if (!lasts || (rule->effect != Effect::Change && rule->effect != Effect::RowChange && rule->effect != Effect::Create)) {
+    if (!lasts || !names_needed(rule->action)) {
         facts.data_keys = {};
         facts.options_keys = {};
     }
@@ -276,7 +281,10 @@ void ReplayJournal::remove_series(std::map<std::string, Series>::iterator series
 
 void ReplayJournal::apply(const Rule& rule, Pending& pending) {
     const CommandFacts& facts = pending.facts;
-    const auto key = slot_key(rule, facts);
+    // Series data, the most frequent by far, keep their own books: no slot to name.
+    const bool in_slot = rule.effect != Effect::LoadData && rule.effect != Effect::StreamPoint &&
+                         rule.effect != Effect::LoadVolume && rule.effect != Effect::StreamVolume;
+    const auto key = in_slot ? slot_key(rule, facts) : std::nullopt;
     const auto series_id = facts.series();
     const auto chart = facts.chart();
 

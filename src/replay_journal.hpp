@@ -109,6 +109,7 @@ private:
         std::optional<std::string> last_point_time;
     };
 
+    static bool names_needed(std::string_view action);
     void commit(Pending pending);
     void apply(const Rule& rule, Pending& pending);
     std::uint64_t append(Pending& pending);
@@ -126,7 +127,7 @@ private:
                           Pending* removal);
 
     // Intake side.
-    FactScanner scanner_;
+    FactScanner scanner_{names_needed};
     mutable std::mutex mutex_;
     std::vector<std::string> parts_;  // of the line in progress, guarded by mutex_
     std::deque<Pending> pending_;     // guarded by mutex_
