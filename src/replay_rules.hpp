@@ -1,7 +1,8 @@
 #pragma once
 // What each command does to the replay journal (see replay_journal.hpp): which earlier
 // lines it stands for, what it removes, or that it changes nothing that lasts. One row
-// per action of the page's command table; a test compares the two lists.
+// per command of the declaration (src-frontend/core/protocol/commands.json); a test
+// compares the two lists.
 
 #include <cstdint>
 #include <optional>
@@ -58,7 +59,7 @@ struct Rule {
     bool options_members = false;  // a Change names the members of `options`, not of `data`
 };
 
-// Every action of the page's command table, once.
+// Every declared command, once.
 std::span<const Rule> command_rules();
 std::optional<Rule> rule_for(std::string_view action);
 

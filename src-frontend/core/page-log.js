@@ -1,7 +1,10 @@
 // The page's reports about refused and failed commands, sent to the controller as log
-// records: {"action":"log","level":"WARN" or "ERROR","message":"<action> on <chart id>:
-// <reason>","target":"lumora_page"}, through the host command page_log (the host sets
-// the target). The console keeps its own lines; these are for the controller.
+// records: {"action":"log","level":"WARN" or "ERROR","line":<input line>,"message":
+// "<action> on <chart id>: <reason>","target":"lumora_page"}, through the host command
+// page_log (the host sets the target). `line` is the number of the command's input line,
+// so that a controller can tell which of its commands the record is about; commands
+// from page code have none. The console keeps its own lines; these are for the
+// controller.
 //
 // Script errors go to the controller from here too, as js_error actions.
 //
@@ -11,6 +14,8 @@
 // record says how many of each were left out.
 import { asText } from './as-text.js';
 import { hostBridge, emitToBackend } from './host.js';
+import { runningCommand } from './queued-commands.js';
+import { actionOf, chartIdOf } from './protocol/command-fields.js';
 
 const RECORDS_PER_SECOND = 100;
 const SECOND_MS = 1000;
@@ -21,11 +26,12 @@ let leftOutRecords = 0;
 let leftOutErrors = 0;
 let summaryTimer = null;
 
-function send(level, message) {
+function send(level, message, line) {
   const invoke = hostBridge()?.invoke;
   if (typeof invoke !== 'function') return;
+  const args = line === undefined ? { level, message } : { level, message, line };
   // A failed report goes to the console only: reporting it would report again.
-  Promise.resolve(invoke('page_log', { level, message }))
+  Promise.resolve(invoke('page_log', args))
     .catch((failure) => console.error('Log record refused:', failure));
 }
 
@@ -61,8 +67,8 @@ function withinBudget(isScriptError) {
   return false;
 }
 
-function report(level, message) {
-  if (withinBudget(false)) send(level, message);
+function report(level, message, line) {
+  if (withinBudget(false)) send(level, message, line);
 }
 
 // A script error, as a js_error action, within the same budget as the log records.
@@ -76,11 +82,15 @@ export function reportScriptError(data) {
   }
 }
 
+// The one wording of every report about a command. `command` is the command or its
+// checked fields: both hold the action and the chart id.
 function describe(command, reason) {
-  const isObject = typeof command === 'object' && command !== null;
-  const action = isObject ? command.action : undefined;
-  const chartId = isObject && command.chartId !== undefined ? command.chartId : 'chart-0';
-  return `${asText(action)} on ${asText(chartId)}: ${reason}`;
+  return `${asText(actionOf(command))} on ${asText(chartIdOf(command))}: ${reason}`;
+}
+
+// Reports come from the command the queue is running, or from page code outside a pass.
+function inputLine() {
+  return runningCommand()?.line;
 }
 
 // A command was refused or did nothing because of what it holds (an unknown series, an
@@ -89,10 +99,10 @@ function describe(command, reason) {
 export function commandWarning(command, reason, { console: toConsole = true } = {}) {
   const message = describe(command, reason);
   if (toConsole) console.warn(message);
-  report('WARN', message);
+  report('WARN', message, inputLine());
 }
 
 // A command failed: its handler threw. An ERROR record; the caller writes the console.
 export function commandError(command, reason) {
-  report('ERROR', describe(command, reason));
+  report('ERROR', describe(command, reason), inputLine());
 }

@@ -22,10 +22,10 @@ std::string without_nul(std::string text) {
 
 }  // namespace
 
-void AppHandle::emit_command(std::string payload, std::uint64_t number) const {
-    std::string line = without_nul(std::move(payload));
-    window_->journal().take_line(number, line);
-    window_->command_events().push(std::move(line), number);
+void AppHandle::emit_command(std::string payload, std::size_t line) const {
+    std::string text = without_nul(std::move(payload));
+    window_->journal().take_line(line, text);
+    window_->command_events().push(std::move(text), line);
 }
 
 void AppHandle::emit_command_part(std::string part) const {
@@ -34,10 +34,10 @@ void AppHandle::emit_command_part(std::string part) const {
     window_->command_events().push_alone({EventBatch::Kind::LinePart, std::move(text)});
 }
 
-void AppHandle::emit_command_rest(std::string rest, std::uint64_t number) const {
+void AppHandle::emit_command_rest(std::string rest, std::size_t line) const {
     std::string text = without_nul(std::move(rest));
-    window_->journal().take_line(number, text);
-    window_->command_events().push_alone({EventBatch::Kind::LineRest, std::move(text), number});
+    window_->journal().take_line(line, text);
+    window_->command_events().push_alone({EventBatch::Kind::LineRest, std::move(text), line, line});
 }
 
 void AppHandle::withdraw_command_parts() const {

@@ -19,13 +19,13 @@ class MainWindow;
 class AppHandle {
 public:
     explicit AppHandle(MainWindow* window) : window_(window) {}
-    // Hand one `command` payload, input line `number`, to the page, in order; block while
-    // the page is behind. A long payload may go in parts as it arrives: then its rest
-    // completes it, or the parts are withdrawn. Each payload is kept in the replay
+    // Hand one `command` payload to the page with its input line number, in order; block
+    // while the page is behind. A long payload may go in parts as it arrives: then its
+    // rest completes it, or the parts are withdrawn. Each payload is kept in the replay
     // journal too.
-    void emit_command(std::string payload, std::uint64_t number) const;
+    void emit_command(std::string payload, std::size_t line) const;
     void emit_command_part(std::string part) const;
-    void emit_command_rest(std::string rest, std::uint64_t number) const;
+    void emit_command_rest(std::string rest, std::size_t line) const;
     void withdraw_command_parts() const;
 
 private:

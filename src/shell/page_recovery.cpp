@@ -64,17 +64,24 @@ std::optional<EventBatch> PageRecovery::next_batch() {
             if (next_part_ < line.head->size()) return EventBatch{EventBatch::Kind::LinePart, (*line.head)[next_part_++]};
             next_part_ = 0;
             ++next_line_;
-            return EventBatch{EventBatch::Kind::LineRest, line.text, line.number};
+            return EventBatch{EventBatch::Kind::LineRest, line.text, line.number, line.number};
         }
-        EventBatch batch{EventBatch::Kind::Lines, line.text, line.number};
+        // The lines keep their numbers: records they make are told apart by them.
+        EventBatch batch{EventBatch::Kind::Lines, line.text, line.number, line.number};
+        std::string numbers = std::to_string(line.number);
+        bool consecutive = true;
         for (++next_line_; next_line_ < lines_.size(); ++next_line_) {
             const JournalLine& next = *lines_[next_line_];
             if (!next.live) continue;
             if (next.head || batch.text.size() + 1 + next.text.size() > batch_bytes_) break;
             batch.text += '\n';
             batch.text += next.text;
+            consecutive = consecutive && next.number == batch.last_line + 1;
             batch.last_line = next.number;
+            numbers += ' ';
+            numbers += std::to_string(next.number);
         }
+        if (!consecutive) batch.line_numbers = std::move(numbers);
         return batch;
     }
     if (!echo_sent_) {

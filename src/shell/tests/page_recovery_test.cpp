@@ -62,13 +62,13 @@ TEST(PageRecovery, GivesTheNewPageTheJournalThenItsEchoThenThePartsTheOldOneHad)
     const std::vector<EventBatch> batches = r.restoration();
     EXPECT_FALSE(r.recovery.restoring());
     ASSERT_EQ(batches.size(), 7u);
-    // Small lines joined up to the batch size, each batch naming its last line; a long
-    // line in its parts, as it first came.
-    EXPECT_EQ(batches[0], (EventBatch{Kind::Lines, layout, 1}));
-    EXPECT_EQ(batches[1], (EventBatch{Kind::Lines, tooltip, 2}));
+    // Small lines joined up to the batch size, each batch naming its first and last line;
+    // a long line in its parts, as it first came.
+    EXPECT_EQ(batches[0], (EventBatch{Kind::Lines, layout, 1, 1}));
+    EXPECT_EQ(batches[1], (EventBatch{Kind::Lines, tooltip, 2, 2}));
     EXPECT_EQ(batches[2], (EventBatch{Kind::LinePart, R"({"action":"set_volume_data","id":"s",)"}));
-    EXPECT_EQ(batches[3], (EventBatch{Kind::LineRest, R"("data":[]})", 3}));
-    EXPECT_EQ(batches[4], (EventBatch{Kind::Lines, R"({"action":"set_sync","data":{"enabled":true}})", 4}));
+    EXPECT_EQ(batches[3], (EventBatch{Kind::LineRest, R"("data":[]})", 3, 3}));
+    EXPECT_EQ(batches[4], (EventBatch{Kind::Lines, R"({"action":"set_sync","data":{"enabled":true}})", 4, 4}));
     const auto echo = nlohmann::json::parse(batches[5].text);
     EXPECT_EQ(echo["action"], "echo");
     EXPECT_EQ(batches[6], (EventBatch{Kind::LinePart, R"({"action":"set_series_data",)"}));
@@ -86,6 +86,24 @@ TEST(PageRecovery, GivesTheNewPageTheJournalThenItsEchoThenThePartsTheOldOneHad)
     EXPECT_EQ(log.records[1].message, "the page is restored: 4 lines replayed in 250 ms");
     EXPECT_FALSE(r.recovery.absorbs("page_log", {{"level", "WARN"}, {"message", "refused"}}));
     EXPECT_TRUE(r.ends.empty());
+}
+
+TEST(PageRecovery, ReplayedLinesKeepTheirInputLineNumbers) {
+    Recovery r;
+    const std::string tooltip = R"({"action":"set_tooltip","data":{"enabled":true}})";
+    const std::string sync_on = R"({"action":"set_sync","data":{"enabled":true}})";
+    const std::string sync_off = R"({"action":"set_sync","data":{"enabled":false}})";
+    r.deliver(1, tooltip);
+    r.deliver(2, sync_on);
+    PageRecovery wide{r.journal, 1024, {[] {}, [](int) {}}, [&r] { return r.now; }};
+    wide.page_ended("crashed", 0);
+    // Consecutive lines are numbered by the first.
+    EXPECT_EQ(wide.next_batch(), (EventBatch{Kind::Lines, tooltip + "\n" + sync_on, 1, 2}));
+    // A later setting stands for line 2: what is replayed leaves a gap, and each line
+    // keeps its own number.
+    r.deliver(3, sync_off);
+    wide.page_ended("crashed", 0);
+    EXPECT_EQ(wide.next_batch(), (EventBatch{Kind::Lines, tooltip + "\n" + sync_off, 1, 3, "1 3"}));
 }
 
 TEST(PageRecovery, ScriptErrorsAreHeldBackOnlyWhileTheReplayIsSent) {
