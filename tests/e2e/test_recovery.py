@@ -5,6 +5,7 @@ import os
 import signal
 import unittest
 
+import lumora
 from tests.e2e import png
 from tests.e2e.lumora_process import Window, XServer, start, wait_until, web_process
 
@@ -68,6 +69,8 @@ class RecoveryTest(unittest.TestCase):
         # A command the page refuses: replayed, it is refused again, and the controller
         # does not hear of it twice.
         app.send({"action": "fit_content", "chartId": "chart-9"})
+        with self.assertRaises(lumora.CommandError):
+            app.wait_idle()
         window = Window(self.x, app.process.pid)
         before_shot = png.decode(app.chart(0).screenshot())
         before_window = window.settled_pixels()
