@@ -89,12 +89,18 @@ function optionFault({ path, rule, value }, key) {
   return fault.within(key);
 }
 
+// The declared members speak first, in their own words; then the toolkit's rules.
 function checkedValue(value, spec, key) {
-  if (!spec.accepts(value)) throw new FieldFault(`must be ${TYPE_TEXT[spec.typeName]}, got ${shown(value)}`, key);
+  const checked = declaredValue(value, spec, key);
   if (spec.toolkitOptions) {
-    const unusable = unusableOption(value);
+    const unusable = unusableOption(checked);
     if (unusable) throw optionFault(unusable, key);
   }
+  return checked;
+}
+
+function declaredValue(value, spec, key) {
+  if (!spec.accepts(value)) throw new FieldFault(`must be ${TYPE_TEXT[spec.typeName]}, got ${shown(value)}`, key);
   if (spec.values && !spec.values.includes(value)) {
     throw new FieldFault(`must be one of ${spec.values.map(shown).join(', ')}, got ${shown(value)}`, key);
   }
