@@ -49,8 +49,8 @@ import time
 
 # The throughput benchmark's helpers; importing it also puts this checkout's client
 # library on the path.
-from throughput import (FRAME_COUNTER, ROOT, SERIES_SETUP, FrameCounter, Measured, candles, compact, load_line,
-                        machine)
+from throughput import (FRAME_COUNTER, ROOT, SERIES_SETUP, FrameCounter, Measured, candles, compact, display_env,
+                        load_line, machine)
 import lumora  # noqa: E402
 
 PLAIN_PAGE = os.path.join(ROOT, "bench", "plain_page.mjs")
@@ -76,8 +76,7 @@ GOALS = {"a": 2.0, "b": 0.8, "c": 0.5, "c_memory_mb": 800, "d_rate": 50_000, "d"
 
 def plain_page(jobs, display, timeout):
     """One JSON result per job from bench/plain_page.mjs."""
-    env = dict(os.environ, DISPLAY=display)
-    done = subprocess.run(["node", PLAIN_PAGE, *jobs], env=env, capture_output=True, text=True, timeout=timeout,
+    done = subprocess.run(["node", PLAIN_PAGE, *jobs], env=display_env(display), capture_output=True, text=True, timeout=timeout,
                           cwd=ROOT)
     if done.returncode != 0:
         raise RuntimeError("plain page failed: %s" % done.stderr.strip()[-2000:])

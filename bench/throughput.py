@@ -92,6 +92,12 @@ CHART_BOXES, CHART_POSITIONS, CHART_LINE_TOOLS = 125, 25, 50
 PACING = {"d": PACED_SLICE_S, "k": SCROLL_FRAME_S, "kp": SCROLL_FRAME_S}  # seconds between written chunks
 
 
+def display_env(display):
+    """The environment for a program on `display`: this process's own when it is None
+    (the display this process has)."""
+    return dict(os.environ) if display is None else lumora.display.display_environment(display)
+
+
 def compact(obj):
     return json.dumps(obj, separators=(",", ":"))
 
@@ -434,7 +440,7 @@ class FrameCounter:
     """Paints of Lumora's window over a fixed span, counted from X damage reports by build/frame_counter."""
 
     def __init__(self, pid, display, seconds):
-        self.env = dict(os.environ) if display is None else lumora.display.display_environment(display)
+        self.env = display_env(display)
         found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid)],
                                env=self.env, capture_output=True, text=True).stdout.split()
         if not found:
