@@ -245,3 +245,56 @@ test('the execution panel follows its header when dragged, and only its header',
   await page.driver.actions().move({ origin: field }).press().move({ origin: field, x: 60, y: 60 }).release().perform();
   assert.deepEqual((await where()).slice(0, 2), [left + 150, top + 90]);
 });
+
+test('lists of 100,000 build only the rows in view; wherever the list is scrolled, the rows there show', async () => {
+  await page.load();
+  await page.send({ action: 'set_trading_visibility', data: { visible: true } });
+  const count = 100_000;
+  await page.run((n) => {
+    const positions = Array.from({ length: n }, (_, k) => ({ side: 'buy', qty: k, entry: 1, price: 2, pnl: 0.5 }));
+    const trades = Array.from({ length: n }, (_, k) => ({ side: 'sell', qty: k, entry: 1, exit: 2, pnl: k % 2 ? 1 : -1 }));
+    window.handleCommand(JSON.stringify({ action: 'update_positions', data: positions }));
+    window.handleCommand(JSON.stringify({ action: 'update_history', data: trades }));
+  }, count);
+  await page.waitForIdle(30000);
+  assert.deepEqual(await page.run(() => [document.getElementById('total-pnl').textContent,
+    document.getElementById('win-rate').textContent]), ['P/L: 50000.00', 'WR: 50.0%']);
+
+  // At a scroll position: the rows built, and the record shown at the box's top, middle
+  // and bottom edge (its quantity is its index), each where a full list would have it:
+  // as many rows below the table's top as its index. The rows' pitch is read at the top
+  // of the list, where the page's coordinates are exact.
+  const pitch = await page.run(() => {
+    const [first, second] = document.getElementById('positions-body').rows;
+    return second.getBoundingClientRect().top - first.getBoundingClientRect().top;
+  });
+  const view = (bodyId, fraction) => page.run(async (id, at, rowHeight) => {
+    const box = document.getElementById('positions-container');
+    box.scrollTop = at * (box.scrollHeight - box.clientHeight);
+    await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+    const body = document.getElementById(id);
+    const { top, left, height } = box.getBoundingClientRect();
+    const head = body.parentElement.tHead.getBoundingClientRect().height;
+    const indexAt = (y) => {
+      const tr = document.elementFromPoint(left + 40, y)?.closest('tr');
+      const offset = tr.getBoundingClientRect().top - body.getBoundingClientRect().top;
+      return { shown: Number(tr.cells[1].textContent), placed: Math.round(offset / rowHeight) };
+    };
+    return {
+      built: [...body.rows].filter((tr) => tr.className !== 'row-spacer').length,
+      shown: [indexAt(top + head + 2), indexAt(top + height / 2), indexAt(top + height - 2)],
+    };
+  }, bodyId, fraction, pitch);
+  const check = async (bodyId, fraction) => {
+    const { built, shown } = await view(bodyId, fraction);
+    assert.ok(built < 60, `${bodyId} at ${fraction}: ${built} rows built`);
+    for (const { shown: index, placed } of shown) assert.equal(index, placed, `${bodyId} at ${fraction}`);
+    return shown.map(({ shown: index }) => index);
+  };
+  assert.equal((await check('positions-body', 0))[0], 0);
+  await check('positions-body', 0.37);
+  assert.equal((await check('positions-body', 1)).at(-1), count - 1);
+  await clickButton('tab-history');
+  await check('history-body', 0.5);
+  assert.equal((await check('history-body', 1)).at(-1), count - 1);
+});
