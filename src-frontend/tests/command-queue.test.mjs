@@ -68,29 +68,41 @@ test('two hundred commands are spread over frames by the budget and run in order
   }
 });
 
-// Each frame also spends 40 ms elsewhere, as painting many series does, while a backlog
-// of 1,000 commands of 0.25 ms runs.
-async function backlogWithSlowFrames() {
-  await page.run(() => {
+// Each frame also spends `frameMs` elsewhere, as painting many series does, while a
+// backlog of 1,000 commands of 0.25 ms runs.
+async function backlogWithSlowFrames(frameMs = 40) {
+  await page.run((spent) => {
     window.__slowFrames = true;
     const slow = () => {
       const start = performance.now();
-      while (performance.now() - start < 40) { /* busy */ }
+      while (performance.now() - start < spent) { /* busy */ }
       if (window.__slowFrames) requestAnimationFrame(slow);
     };
     requestAnimationFrame(slow);
-  });
+  }, frameMs);
   await page.deliver(...Array.from({ length: 1000 }, (_, n) => ({ action: 'probe', n, spinMs: 0.25 })));
   await page.waitFor(() => !window.CommandQueue.isProcessing && window.CommandQueue.queue.length === 0, 60000);
   await page.run(() => { window.__slowFrames = false; });
 }
 
-test('while frames are slow to paint, a pass gets four times as long as the rest of the frame', async () => {
+// A pass gets four times the rest of the frame, but where that rest takes at most 50 ms,
+// only what leaves a frame every 100 ms: the charts still paint ten times a second.
+test('while frames take 40 ms elsewhere, passes leave room for ten paints a second', async () => {
+  await backlogWithSlowFrames(40);
+  const perPass = new Map();
+  for (const call of await page.run(() => window.__calls)) perPass.set(call.pass, (perPass.get(call.pass) ?? 0) + 1);
+  // Commands of 0.25 ms: 60 ms hold at most 241 (four times 40 ms would hold 641), and
+  // a pass longer than the 8 ms of a quiet frame more than 33.
+  const most = Math.max(...perPass.values());
+  assert.ok(most > 33 && most <= 241, `the fullest pass ran ${most} commands`);
+});
+
+test('while frames take 70 ms elsewhere, a pass gets four times as long as the rest of the frame', async () => {
   await recordPassTimes();
-  await backlogWithSlowFrames();
+  await backlogWithSlowFrames(70);
   const times = await page.run(() => window.__passTimes);
   const longest = Math.max(...times.map((pass) => pass.end - pass.start));
-  assert.ok(longest >= 150, `the longest pass took ${longest.toFixed(1)} ms`);
+  assert.ok(longest >= 200, `the longest pass took ${longest.toFixed(1)} ms`);
 });
 
 test('a later burst starts from the frame time of the last backlog, not from 8 ms', async () => {
