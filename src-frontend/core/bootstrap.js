@@ -3,7 +3,8 @@
 import { asText } from './as-text.js';
 import { state } from './registries.js';
 import { hostBridge, emitToBackend } from './host.js';
-import { handleCommand } from './command-queue.js';
+import { handleCommand, handleParsedLine } from './command-queue.js';
+import { StreamedLine } from './streamed-line.js';
 import { initCharts } from './chart-grid.js';
 import { hideLoader, setLoadingText } from '../chrome/loader.js';
 import { setupPositionsPanel } from '../chrome/positions-panel.js';
@@ -86,7 +87,9 @@ async function connect(bridge) {
   }
   // The host starts forwarding input shortly after frontend_ready; subscribe at once.
   if (typeof bridge.listen === 'function') {
-    Promise.resolve(bridge.listen('command', (payload) => handleCommand(payload)))
+    // A long line comes parsed, by a StreamedLine, as its parts arrived.
+    const onCommand = (payload) => (typeof payload === 'string' ? handleCommand(payload) : handleParsedLine(payload));
+    Promise.resolve(bridge.listen('command', onCommand, { assembleLine: () => new StreamedLine() }))
       .catch((error) => console.error('Frontend: listen failed', error));
   }
 }
