@@ -150,6 +150,35 @@ export const SINGLE_SERIES_LOAD = {
             return this._internal_timestamp;
         }
     }
+    // The values of the row the toolkit would make of a point, when that row holds no
+    // more than the four basic fields (no colours, no custom values, not whitespace):
+    // made without the row and the time object that the toolkit makes on the way, two
+    // short-lived objects per point, 100 MB or so on a load of a million. Undefined
+    // for any other row.
+    const BASIC_ROW_FIELDS = {
+        Candlestick: ['color', 'borderColor', 'wickColor'],
+        Bar: ['color'],
+        Line: ['color'],
+        Histogram: ['color'],
+        Area: ['lineColor', 'topColor', 'bottomColor'],
+        Baseline: ['topLineColor', 'bottomLineColor', 'topFillColor1', 'topFillColor2', 'bottomFillColor1', 'bottomFillColor2'],
+    };
+    function basicRowValues(seriesType, item) {
+        const extras = BASIC_ROW_FIELDS[seriesType];
+        if (extras === undefined || isWhitespaceData(item) || item.customValues !== undefined) {
+            return undefined;
+        }
+        for (const field of extras) {
+            if (item[field] !== undefined) {
+                return undefined;
+            }
+        }
+        if (seriesType === 'Candlestick' || seriesType === 'Bar') {
+            return [item.open, item.high, item.low, item.close];
+        }
+        const value = item.value;
+        return [value, value, value, value];
+    }
     function hasOnlyRowBasics(row) {
         if (row._internal_value === undefined) {
             return false;
@@ -241,9 +270,17 @@ export const SINGLE_SERIES_LOAD = {
             const customWhitespaceChecker = series._internal_customSeriesWhitespaceCheck();
             const timePoints = new Array(data.length);
             if (timeConverter === timestampConverter) {
+                const seriesType = series._internal_seriesType();
                 for (let index = 0; index < data.length; index++) {
                     const item = data[index];
                     const time = item.time;
+                    const values = basicRowValues(seriesType, item);
+                    if (values !== undefined) {
+                        const point = new DirectRowPoint(time, index, series, values);
+                        seriesRows[index] = point;
+                        timePoints[index] = point;
+                        continue;
+                    }
                     // The row is made as the toolkit makes it; the usual one lives on
                     // in its time point.
                     const row = createPlotRow({ _internal_timestamp: time }, index, item, time, dataToPlotRow, customWhitespaceChecker);
