@@ -290,7 +290,8 @@ function setUpGestures(bars, layout, title) {
       localization: { locale: 'en-GB' },
       timeScale: { timeVisible: true, secondsVisible: false, barSpacing: 10 },
     });
-    chart.addSeries(LightweightCharts.CandlestickSeries, {}).setData(candles);
+    const series = chart.addSeries(LightweightCharts.CandlestickSeries, {});
+    series.setData(candles);
     if (cells === 4) {
       const volume = chart.addSeries(LightweightCharts.HistogramSeries, { priceFormat: { type: 'volume' }, priceScaleId: 'volume' });
       volume.priceScale().applyOptions({ scaleMargins: { top: 0.8, bottom: 0 } });
@@ -299,6 +300,8 @@ function setUpGestures(bars, layout, title) {
       chart.addSeries(LightweightCharts.LineSeries, { color: '#2962ff', lineWidth: 2 })
         .setData(candles.map((bar) => ({ time: bar.time, value: bar.close - 0.5 })));
     }
+    // As Lumora shows a load of more than a few points.
+    chart.timeScale().fitContent();
     const box = cell.getBoundingClientRect();
     boxes.push({ left: box.left, top: box.top, width: box.width, height: box.height });
   }
