@@ -3,6 +3,7 @@
 // is made invisible but keeps giving the drawing its time and price scales.
 import { seriesMap } from '../core/registries.js';
 import { seriesIdOf } from '../core/series-id.js';
+import { LoadRows } from '../core/load-rows.js';
 import { SegmentedLinePrimitive } from './segmented-line.js';
 import { SegmentedBandPrimitive } from './segmented-band.js';
 
@@ -47,5 +48,5 @@ export function create_segmented_band(chart, cmd) {
 
 // A full load of the carrier draws the segmented line through the same points.
 export function relayToSegmentedLine(series, points) {
-  series._segmentedPlugin?.setData(points);
+  series._segmentedPlugin?.setData(points instanceof LoadRows ? points.toPoints() : points);
 }

@@ -4,6 +4,7 @@ import { seriesIdOf } from './series-id.js';
 import { ensurePaneLayout } from '../indicators/panes.js';
 import { addLegendItem } from '../indicators/legend.js';
 import { upcomingCommand } from './queued-commands.js';
+import { LoadRows } from './load-rows.js';
 import { asText } from './as-text.js';
 import { commandWarning } from './page-log.js';
 import { relayToSegmentedLine } from '../annotations/segmented-commands.js';
@@ -80,11 +81,19 @@ export function set_series_data(chart, cmd) {
   }
   applyLegendNaming(cmd, seriesId);
 
-  const data = cmd.data ?? [];
-  // A text or an object is not a list of points; iterating it would clear the series.
-  if (!Array.isArray(data)) throw new TypeError(`set_series_data: data of ${seriesId} is not a list`);
-  relayToSegmentedLine(series, data);
-  series.setData(toSeriesPoints(data, OHLC_SERIES_TYPES.has(series.seriesType())));
+  let data = cmd.data ?? [];
+  // A long load comes as rows ready for the toolkit, which adopts them where the series
+  // draws them as they are (core/load-rows.js).
+  if (data instanceof LoadRows && !data.suits(series.seriesType())) data = data.toPoints();
+  if (data instanceof LoadRows) {
+    relayToSegmentedLine(series, data);
+    series.setDataRows(data.forToolkit());
+  } else {
+    // A text or an object is not a list of points; iterating it would clear the series.
+    if (!Array.isArray(data)) throw new TypeError(`set_series_data: data of ${seriesId} is not a list`);
+    relayToSegmentedLine(series, data);
+    series.setData(toSeriesPoints(data, OHLC_SERIES_TYPES.has(series.seriesType())));
+  }
   if (String(series.options().priceScaleId).startsWith('pane_')) ensurePaneLayout(chart);
   if (data.length > FIT_AFTER_POINTS) chart.timeScale().fitContent();
   refreshAllOverlays();

@@ -7,13 +7,16 @@
 //
 // The result is what JSON.parse of the whole line gives. The list is found near the
 // start of the line, where the text before it, closed on the spot, parses as an object
-// holding it. Then each part's text is cut after the last "}" that a "," follows, and
+// holding it. Then each part is cut after its last "}" that a "," follows, and
 // the elements before the cut are parsed on their own: a cut inside a string or inside
 // a nested value leaves that text unparseable (its string or its element is left open),
 // so a chunk that parses is whole elements, the same ones the whole line holds; a chunk
 // that does not parse waits to be joined with the next part. When the line ends, the
 // members before the list and the rest (the last elements and the members after the
-// list) are parsed apart and joined. A line without such a list is parsed whole.
+// list) are parsed apart and joined. A line without such a list is parsed whole. The
+// points of a full load (set_series_data) are kept as rows ready for the chart toolkit
+// where they allow it (load-rows.js).
+import { LoadRows } from './load-rows.js';
 
 const DATA_LIST = /"data"\s*:\s*\[/g;
 // How far into the line the list must begin.
@@ -22,9 +25,10 @@ const HEAD_LIMIT = 64 * 1024;
 const CUT_TRIES = 8;
 const JSON_SPACE = /[ \t\n\r]/;
 
-// The index just past the `"data": [` that opens the top-level data list, or -1. The text
-// before it must be the start of an object in which that list is a member: closed on the
-// spot, it parses, with an empty list there.
+// Where the top-level data list opens: the index just past its `"data": [`, and the
+// members before it; null when there is none. The text before it must be the start of an
+// object in which that list is a member: closed on the spot, it parses, with an empty
+// list there.
 function dataListStart(text) {
   DATA_LIST.lastIndex = 0;
   if (text.length > HEAD_LIMIT) text = text.slice(0, HEAD_LIMIT);
@@ -32,12 +36,12 @@ function dataListStart(text) {
     const end = match.index + match[0].length;
     try {
       const opened = JSON.parse(`${text.slice(0, end)}]}`);
-      if (Array.isArray(opened.data) && opened.data.length === 0) return end;
+      if (Array.isArray(opened.data) && opened.data.length === 0) return { end, opened };
     } catch {
       // Inside a string or a nested value: look further on.
     }
   }
-  return -1;
+  return null;
 }
 
 // Where the elements before the last "}," end: the index after that "}", and the
@@ -79,39 +83,81 @@ export class StreamedLine {
   constructor() {
     this.head = ''; // the text up to and with the list's opening bracket, once found
     this.pending = ''; // text not parsed yet
-    this.elements = []; // the list's elements parsed so far
+    this.elements = []; // the list's elements parsed so far, unless kept as rows
+    this.rows = undefined; // LoadRows of a full load's points; null when they are not so kept
     this.whole = false; // no list near the start: the line is parsed whole
   }
 
   add(part) {
-    this.pending += part;
-    if (this.whole) return;
-    if (!this.head) {
+    if (this.whole || !this.head) {
+      this.pending += part;
+      if (this.whole) return;
       const start = dataListStart(this.pending);
-      if (start === -1) {
+      if (start === null) {
         this.whole = this.pending.length > HEAD_LIMIT;
         return;
       }
-      this.head = this.pending.slice(0, start);
-      this.pending = this.pending.slice(start);
+      this.head = this.pending.slice(0, start.end);
+      part = this.pending.slice(start.end);
+      this.pending = '';
+      if (start.opened.action !== 'set_series_data') this.rows = null;
     }
-    // The last element in this text may be cut short by the part's end.
-    const cut = lastCut(this.pending, this.pending.length - 1);
-    if (cut === null) return;
-    let chunk;
-    try {
-      chunk = JSON.parse(`[${this.pending.slice(0, cut.end)}]`);
-    } catch {
-      return; // the cut lies inside a value: the text waits for more
+    if (this.rows) part = this.scanRows(part);
+    // The cut is looked for in the new part only, and the text before it is copied once,
+    // into the text that is parsed: each part's worth of text is copied as few times as
+    // it can be, since all of it is garbage soon after. The last element in the part
+    // may be cut short by its end.
+    const cut = lastCut(part, part.length - 1);
+    let chunk = null;
+    if (cut !== null) {
+      try {
+        chunk = JSON.parse(`[${this.pending}${part.slice(0, cut.end)}]`);
+      } catch {
+        // The cut lies inside a value: the text waits for more.
+      }
     }
-    for (const element of chunk) this.elements.push(element);
-    this.pending = this.pending.slice(cut.rest);
+    if (chunk === null) {
+      this.pending += part;
+      return;
+    }
+    this.take(chunk);
+    this.pending = part.slice(cut.rest);
+  }
+
+  // A full load's points that are written as its rows expect are read straight from the
+  // part (LoadRows.scan): first the one cut short at the end of the last part, then the
+  // others. Returns the text left for JSON.parse: from the first point it did not read.
+  scanRows(part) {
+    let start = 0;
+    if (this.pending) {
+      const end = part.indexOf('},');
+      if (end === -1) return part;
+      const straddling = this.pending + part.slice(0, end + 2);
+      const read = this.rows.scan(straddling, 0);
+      if (read === 0) return part;
+      this.pending = '';
+      if (read < straddling.length) return straddling.slice(read) + part.slice(end + 2);
+      start = end + 2;
+    }
+    return part.slice(this.rows.scan(part, start));
+  }
+
+  // Elements parsed in order: as rows while every one allows it, else as they are.
+  take(elements) {
+    if (this.rows === undefined) this.rows = LoadRows.shapedAs(elements[0]);
+    if (this.rows?.take(elements)) return;
+    if (this.rows) {
+      this.elements = this.rows.toPoints();
+      this.rows = null;
+    }
+    for (const element of elements) this.elements.push(element);
   }
 
   // The parsed line; a line that is not valid JSON throws a SyntaxError.
   finish() {
     if (!this.head) return JSON.parse(this.pending);
-    if (this.elements.length > 0 && /^\s*\]/.test(this.pending)) {
+    const taken = this.rows ? this.rows.length : this.elements.length;
+    if (taken > 0 && /^\s*\]/.test(this.pending)) {
       throw new SyntaxError('JSON Parse error: Unexpected comma at the end of the data list');
     }
     const keyStart = this.head.lastIndexOf('"data"');
@@ -121,6 +167,7 @@ export class StreamedLine {
     const before = JSON.parse(`${this.head.slice(0, keyStart)}${key}:[]}`);
     const after = JSON.parse(`{${key}:[${this.pending}`);
     const listKey = JSON.parse(key);
-    return joinMembers(before, after, listKey, this.elements.concat(after[listKey]));
+    if (after[listKey].length > 0) this.take(after[listKey]);
+    return joinMembers(before, after, listKey, this.rows ?? this.elements);
   }
 }

@@ -94,11 +94,11 @@ const CHART = { width: 800, height: 500, localization: { locale: 'en-GB' }, time
 
 // Each kind of series in turn, alone on the chart: load, then look at the data from
 // three places (the end, the middle, all of it).
-const loadEachKindAndLook = (points) => [
+const loadEachKindAndLook = (points, load = 'setData') => [
   ['chart', CHART],
   ...Object.entries(KINDS).flatMap(([kind, convert]) => [
     ['series', kind, kind],
-    ['setData', kind, convert(points)],
+    [load, kind, convert(points)],
     ['frame'], ['checkpoint'],
     ['logicalRange', 1200, 1330], ['frame'], ['checkpoint'],
     ['fitContent'], ['frame'], ['checkpoint'],
@@ -124,6 +124,28 @@ describe('full loads', () => {
   for (const [shape, points] of Object.entries(SHAPES)) {
     test(shape, () => assertSameAsPublished(shape, loadEachKindAndLook(points)));
   }
+
+  // Rows made by the caller, as Lumora's page makes them of a long load's candles or
+  // values: taken directly where the times ascend, else as the points they stand for.
+  for (const shape of ['minute bars across a new year', 'daily bars with weekend gaps', 'fractional seconds',
+    'duplicate times', 'times out of order']) {
+    test(`${shape}, from rows made by the caller`, () => assertSameAsPublished(`${shape}, rows`,
+      loadEachKindAndLook(SHAPES[shape], 'setDataRows')));
+  }
+
+  test('rows made by the caller reload a series, and beside a second series go the toolkit\'s way', () => {
+    const points = candles(times(2000));
+    return assertSameAsPublished('rows reloaded', [
+      ['chart', CHART],
+      ['series', 'a', 'CandlestickSeries'],
+      ['setDataRows', 'a', points], ['frame'], ['checkpoint'],
+      ['setDataRows', 'a', points.map((p) => ({ ...p, close: p.open }))], ['frame'], ['checkpoint'],
+      ['update', 'a', candle(points[1999].time + MINUTE, 2)],
+      ['series', 'b', 'LineSeries'],
+      ['setDataRows', 'b', points.slice(500).map(asValue)], ['frame'], ['checkpoint'],
+      ['setDataRows', 'a', points.slice(1000)], ['fitContent'], ['frame'], ['checkpoint'],
+    ]);
+  });
 
   test('several series on one chart, in two panes, reloaded one by one', () => {
     const first = candles(times(2000));

@@ -306,6 +306,12 @@ export const SINGLE_SERIES_LOAD = {
                     timePoints[index] = new DirectTimeObjectPoint(time, item.time, index, series, row);
                 }
             }
+            return this._private__adoptOnlySeriesRows(series, seriesRows, timePoints, prevSeriesRows);
+        }
+        // The series' rows and the chart's time points of a direct load, each point at its
+        // final index.
+        _private__adoptOnlySeriesRows(series, seriesRows, timePoints, prevSeriesRows) {
+            const horzScaleBehavior = this._private__horzScaleBehavior;
             this._private__setRowsToSeries(series, seriesRows);
             const firstChangedPointIndex = this._private__adoptTimeScalePoints(timePoints);
             if (firstChangedPointIndex === -1) {
@@ -317,6 +323,37 @@ export const SINGLE_SERIES_LOAD = {
                 this._private__pointDataByTimePoint = null;
             }
             return this._private__getUpdateResponse(series, firstChangedPointIndex, seriesUpdateInfo(this._private__seriesRowsBySeries.get(series), prevSeriesRows, horzScaleBehavior));
+        }
+        // setDataRows: the points rows.points() gives, of which the caller made the times
+        // (rows.times, UTC timestamps) and each point's row values (rows.values) as the
+        // toolkit makes them; the rows adopt those values. A direct load where the points
+        // allow one, else the points go the way of setData.
+        _internal_setSeriesRows(series, rows) {
+            return this._private__setOnlySeriesRows(series, rows) ?? this._internal_setSeriesData(series, rows.points());
+        }
+        _private__setOnlySeriesRows(series, rows) {
+            const { times, values } = rows;
+            if (times.length === 0 || !(series._internal_seriesType() in BASIC_ROW_FIELDS)) {
+                return null;
+            }
+            for (const other of this._private__seriesRowsBySeries.keys()) {
+                if (other !== series) {
+                    return null;
+                }
+            }
+            let previousTime = -Infinity;
+            for (let index = 0; index < times.length; index++) {
+                if (!(times[index] > previousTime)) {
+                    return null;
+                }
+                previousTime = times[index];
+            }
+            const prevSeriesRows = this._private__seriesRowsBySeries.get(series);
+            const seriesRows = new Array(times.length);
+            for (let index = 0; index < times.length; index++) {
+                seriesRows[index] = new DirectRowPoint(times[index], index, series, values[index]);
+            }
+            return this._private__adoptOnlySeriesRows(series, seriesRows, seriesRows.slice(), prevSeriesRows);
         }
         // _replaceTimeScalePoints for points that carry their final index already.
         _private__adoptTimeScalePoints(newTimePoints) {
@@ -458,6 +495,28 @@ export const SINGLE_SERIES_LOAD = {
             }
             totalTimeDiff += time - (prevTime || time);
             prevTime = time;
+        }`],
+    // The chart's and the series' ways in for setDataRows (see _internal_setSeriesRows).
+    [`        _internal_applyNewData(series, data) {
+            this._private__sendUpdateToChart(this._private__dataLayer._internal_setSeriesData(series, data));
+        }`,
+    `        _internal_applyNewData(series, data) {
+            this._private__sendUpdateToChart(this._private__dataLayer._internal_setSeriesData(series, data));
+        }
+        _internal_applyNewRows(series, rows) {
+            this._private__sendUpdateToChart(this._private__dataLayer._internal_setSeriesRows(series, rows));
+        }`],
+    [`        setData(data) {
+            this._internal__dataUpdatesConsumer._internal_applyNewData(this._internal__series, data);
+            this._private__onDataChanged('full');
+        }`,
+    `        setData(data) {
+            this._internal__dataUpdatesConsumer._internal_applyNewData(this._internal__series, data);
+            this._private__onDataChanged('full');
+        }
+        setDataRows(rows) {
+            this._internal__dataUpdatesConsumer._internal_applyNewRows(this._internal__series, rows);
+            this._private__onDataChanged('full');
         }`],
   ],
 };
