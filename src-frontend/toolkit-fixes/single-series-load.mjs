@@ -26,6 +26,12 @@
 //   a load of 1,000,000 candles. The row's time fields are getters (the point's index
 //   is the row's: the toolkit keeps them equal), which a spread does not copy, so the
 //   plot list's copy of a row found by index spells them out.
+// - a row's values are made without the row and the time object the toolkit made on the
+//   way and threw away; and `setDataRows({ times, values, points })`, added to a series,
+//   loads the points that points() gives from times and row values the caller made
+//   already (Lumora's page reads them straight from a long load's text), which the rows
+//   adopt: no point objects at all where the direct path applies, and points() where it
+//   does not.
 // Everything else (the response, which time points count as changed, and the state the
 // next call sees) is the toolkit's own. A load with duplicate or unordered times, a time
 // the toolkit cannot convert, custom series, or a chart with other series' data takes
