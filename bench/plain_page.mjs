@@ -5,6 +5,7 @@
 //
 //   node bench/plain_page.mjs frame:BUILD:BARS ...    script ms per frame after one update
 //   node bench/plain_page.mjs load:BUILD:BARS ...     ms of setData plus the first paint
+//   node bench/plain_page.mjs parse:BUILD:BARS ...    ms of JSON.parse of a full load's text
 //   node bench/plain_page.mjs appends:BUILD:BARS:N    ms of N update() calls that each add a
 //                                                     bar to a series of BARS, and the paint
 //   node bench/plain_page.mjs stages:ours:BARS        ms of each page stage of one
@@ -347,6 +348,23 @@ const JOBS = {
       }
       return { ms: frames.reduce((a, b) => a + b, 0) / frames.length };
     }, FRAMES, VISIBLE_BARS, UPDATES_PER_BAR);
+  },
+
+  // JSON.parse of set_series_data text of BARS candles, written as the benchmark writes it.
+  async parse(page, bars) {
+    return page.run(async (count) => {
+      const items = [];
+      for (let k = 0; k < count; k++) {
+        const open = 100 + (k % 50) * 0.1;
+        const close = open + (k % 3 ? 0.3 : -0.2);
+        items.push(`{"time":${1_600_000_000 + 60 * k},"open":${open.toFixed(2)},"high":${(Math.max(open, close) + 0.1).toFixed(2)},"low":${(Math.min(open, close) - 0.1).toFixed(2)},"close":${close.toFixed(2)}}`);
+      }
+      const line = `{"action":"set_series_data","chartId":"chart-0","id":"bench","data":[${items.join(',')}]}`;
+      await new Promise((resolve) => setTimeout(resolve, 500));
+      const start = performance.now();
+      JSON.parse(line);
+      return { ms: performance.now() - start };
+    }, bars);
   },
 
   async load(page) {
