@@ -6,8 +6,7 @@ import { hostBridge, emitToBackend } from './host.js';
 import { handleCommand, handleParsedLine } from './command-queue.js';
 import { StreamedLine } from './streamed-line.js';
 import { initCharts } from './chart-grid.js';
-import { hideLoader, setLoadingText } from '../chrome/loader.js';
-import { setupPositionsPanel } from '../chrome/positions-panel.js';
+import { hideLoader, setLoadingText } from './loader.js';
 
 const BRIDGE_CHECKS = 50;
 const BRIDGE_CHECK_INTERVAL_MS = 50;
@@ -88,7 +87,8 @@ async function connect(bridge) {
   // The host starts forwarding input shortly after frontend_ready; subscribe at once.
   if (typeof bridge.listen === 'function') {
     // A long line comes parsed, by a StreamedLine, as its parts arrived.
-    const onCommand = (payload) => (typeof payload === 'string' ? handleCommand(payload) : handleParsedLine(payload));
+    const onCommand = (payload, line) => (typeof payload === 'string'
+      ? handleCommand(payload, line) : handleParsedLine(payload, line));
     Promise.resolve(bridge.listen('command', onCommand, { assembleLine: () => new StreamedLine() }))
       .catch((error) => console.error('Frontend: listen failed', error));
   }
@@ -97,7 +97,6 @@ async function connect(bridge) {
 export async function bootstrap() {
   try {
     initCharts();
-    setupPositionsPanel();
     setLoadingText('Connecting to Backend...');
     const bridge = await findBridge();
     if (bridge) {

@@ -6,7 +6,11 @@ let page;
 before(async () => { page = await openPage(); });
 after(() => page.close());
 
-// A probe handler records every call with the pass of the queue it ran in.
+// Probes stand in for the handler of update_trend, whose data may hold anything: each
+// records its call with the pass of the queue it ran in. fit_content's handler fails.
+const probe = (n, { spinMs = 0, ...envelope } = {}) => ({ action: 'update_trend', data: { n, spinMs }, ...envelope });
+const boom = (envelope = {}) => ({ action: 'fit_content', ...envelope });
+
 beforeEach(async () => {
   await page.load();
   await page.run(() => {
@@ -17,12 +21,12 @@ beforeEach(async () => {
       window.__pass += 1;
       return process.call(this);
     };
-    window.CommandHandlers.probe = (chart, cmd, chartId) => {
+    window.CommandHandlers.update_trend = (chart, { data }, chartId) => {
       const start = performance.now();
-      while (performance.now() - start < (cmd.spinMs ?? 0)) { /* busy */ }
-      window.__calls.push({ n: cmd.n, chartId, hasChart: chart !== undefined, pass: window.__pass });
+      while (performance.now() - start < data.spinMs) { /* busy */ }
+      window.__calls.push({ n: data.n, chartId, hasChart: chart !== undefined, pass: window.__pass });
     };
-    window.CommandHandlers.boom = () => { throw new Error('handler failed'); };
+    window.CommandHandlers.fit_content = () => { throw new Error('handler failed'); };
   });
 });
 
@@ -51,10 +55,10 @@ async function recordPassTimes() {
 
 test('two hundred commands are spread over frames by the budget and run in order', async () => {
   await recordPassTimes();
-  const commands = Array.from({ length: 200 }, (_, n) => ({ action: 'probe', n, spinMs: 0.25 }));
+  const commands = Array.from({ length: 200 }, (_, n) => probe(n, { spinMs: 0.25 }));
   await page.send(...commands);
   const calls = await page.run(() => window.__calls);
-  assert.deepEqual(calls.map((call) => call.n), commands.map((command) => command.n));
+  assert.deepEqual(calls.map((call) => call.n), commands.map((command) => command.data.n));
   const times = await page.run(() => window.__passTimes);
   const passes = new Map();
   for (const call of calls) passes.set(call.pass, (passes.get(call.pass) ?? 0) + 1);
@@ -80,7 +84,7 @@ async function backlogWithSlowFrames(frameMs = 40) {
     };
     requestAnimationFrame(slow);
   }, frameMs);
-  await page.deliver(...Array.from({ length: 1000 }, (_, n) => ({ action: 'probe', n, spinMs: 0.25 })));
+  await page.deliver(...Array.from({ length: 1000 }, (_, n) => probe(n, { spinMs: 0.25 })));
   await page.waitFor(() => !window.CommandQueue.isProcessing && window.CommandQueue.queue.length === 0, 60000);
   await page.run(() => { window.__slowFrames = false; });
 }
@@ -106,7 +110,7 @@ test('while frames take 70 ms elsewhere, a pass gets four times as long as the r
 });
 
 test('a later burst starts from the frame time of the last backlog, not from 8 ms', async () => {
-  const burst = Array.from({ length: 100 }, (_, n) => ({ action: 'probe', n, spinMs: 0.25 }));
+  const burst = Array.from({ length: 100 }, (_, n) => probe(n, { spinMs: 0.25 }));
   const passesOfBurst = async () => {
     await page.run(() => { window.__calls = []; });
     await page.send(...burst);
@@ -118,8 +122,8 @@ test('a later burst starts from the frame time of the last backlog, not from 8 m
 });
 
 test('commands arriving in separate deliveries keep arrival order across charts', async () => {
-  await page.deliver({ action: 'probe', n: 1, chartId: 'chart-2' }, { action: 'probe', n: 2 });
-  await page.deliver({ action: 'probe', n: 3, chartId: 'chart-1' });
+  await page.deliver(probe(1, { chartId: 'chart-2' }), probe(2));
+  await page.deliver(probe(3, { chartId: 'chart-1' }));
   await page.waitForIdle();
   const calls = await page.run(() => window.__calls);
   assert.deepEqual(calls.map((call) => [call.n, call.chartId]), [[1, 'chart-2'], [2, 'chart-0'], [3, 'chart-1']]);
@@ -128,7 +132,7 @@ test('commands arriving in separate deliveries keep arrival order across charts'
 test('unknown, prototype and page-internal actions are dropped with a warning; the next command runs in the same pass', async () => {
   await roomyPasses();
   const refused = ['no_such_action', '__proto__', 'constructor', 'hasOwnProperty', 'toString', 'ensurePaneLayout'];
-  await page.send(...refused.map((action) => ({ action })), 'null', '42', '[]', { n: 'after', action: 'probe' });
+  await page.send(...refused.map((action) => ({ action })), 'null', '42', '[]', probe('after'));
   const warnings = (await page.consoleLines('warn')).filter((line) => line.startsWith('Unknown command action:'));
   assert.equal(warnings.length, refused.length + 3);
   for (const action of refused) assert.ok(warnings.includes(`Unknown command action: ${action}`), action);
@@ -139,9 +143,9 @@ test('unknown, prototype and page-internal actions are dropped with a warning; t
 
 test('a failing handler is reported once and removed, and the queue goes on in the same pass', async () => {
   await roomyPasses();
-  await page.send({ action: 'boom', chartId: 'chart-1' }, { action: 'probe', n: 1 });
+  await page.send(boom({ chartId: 'chart-1' }), probe(1));
   const errors = (await page.consoleLines('error')).filter((line) => line.startsWith('Error executing'));
-  assert.deepEqual(errors, ['Error executing boom on chart-1: Error: handler failed']);
+  assert.deepEqual(errors, ['Error executing fit_content on chart-1: Error: handler failed']);
   const calls = await page.run(() => window.__calls);
   assert.deepEqual(calls.map((call) => [call.n, call.pass]), [[1, 1]]);
 });
@@ -149,11 +153,11 @@ test('a failing handler is reported once and removed, and the queue goes on in t
 test('a failing handler writes "Error: " and its action into the loading text while the overlay exists', async () => {
   await page.navigate('?bridge=0');
   const text = await page.run(() => new Promise((resolve) => {
-    window.CommandHandlers.boom = () => { throw new Error('x'); };
-    window.handleCommand('{"action":"boom"}');
+    window.CommandHandlers.fit_content = () => { throw new Error('x'); };
+    window.handleCommand('{"action":"fit_content"}');
     requestAnimationFrame(() => requestAnimationFrame(() => resolve(document.querySelector('.loading-text').textContent)));
   }));
-  assert.equal(text, 'Error: boom');
+  assert.equal(text, 'Error: fit_content');
 });
 
 test('the chart-less actions run for any chart id; chart actions for ids that can never exist are dropped', async () => {
@@ -161,16 +165,16 @@ test('the chart-less actions run for any chart id; chart actions for ids that ca
     { action: 'set_layout', layout: '2x1', chartId: 'chart-7' },
     { action: 'show_notification', chartId: null, data: { message: 'hi' } },
     { action: 'hide_loading', chartId: 'nope' },
-    { action: 'probe', n: 'null id', chartId: null },
-    { action: 'probe', n: 'chart-7', chartId: 'chart-7' },
-    { action: 'probe', n: 'object id', chartId: { toString: 1 } },
-    { action: 'probe', n: 'last', chartId: 'chart-3' },
+    probe('null id', { chartId: null }),
+    probe('chart-7', { chartId: 'chart-7' }),
+    probe('object id', { chartId: { toString: 1 } }),
+    probe('last', { chartId: 'chart-3' }),
   );
   assert.equal(await page.run(() => window.currentLayout), '2x1');
   assert.equal(await page.run(() => document.querySelectorAll('.notification').length), 1);
   const calls = await page.run(() => window.__calls);
   assert.deepEqual(calls.map((call) => [call.n, call.chartId, call.hasChart]), [['last', 'chart-3', true]]);
-  const dropped = (await page.consoleLines('warn')).filter((line) => line.startsWith('Dropped probe'));
+  const dropped = (await page.consoleLines('warn')).filter((line) => line.startsWith('Dropped update_trend'));
   assert.equal(dropped.length, 3);
 });
 
@@ -179,7 +183,7 @@ test('a command for a known chart that is missing waits at the head, holding the
     window.__hiddenChart = window.charts['chart-3'];
     delete window.charts['chart-3'];
   });
-  await page.deliver({ action: 'probe', n: 1, chartId: 'chart-3' }, { action: 'probe', n: 2 });
+  await page.deliver(probe(1, { chartId: 'chart-3' }), probe(2));
   // Each animation frame is a pass of the queue: the commands must outlast several.
   await page.run(async () => {
     for (let pass = 0; pass < 5; pass++) await new Promise((resolve) => requestAnimationFrame(resolve));
@@ -192,22 +196,22 @@ test('a command for a known chart that is missing waits at the head, holding the
 });
 
 test('a command without chartId addresses chart-0; an explicit null is not given the default', async () => {
-  await page.send({ action: 'probe', n: 'default' }, { action: 'probe', n: 'null', chartId: null });
+  await page.send(probe('default'), probe('null', { chartId: null }));
   const calls = await page.run(() => window.__calls);
   assert.deepEqual(calls.map((call) => [call.n, call.chartId, call.hasChart]), [['default', 'chart-0', true]]);
-  const dropped = (await page.consoleLines('warn')).filter((line) => line.startsWith('Dropped probe'));
-  assert.deepEqual(dropped, ['Dropped probe: no chart "null"']);
+  const dropped = (await page.consoleLines('warn')).filter((line) => line.startsWith('Dropped update_trend'));
+  assert.deepEqual(dropped, ['Dropped update_trend: no chart "null"']);
 });
 
 test('echo answers with the caller\'s token only after every command before it has run', async () => {
   await page.run(() => {
-    const probe = window.CommandHandlers.probe;
-    window.CommandHandlers.probe = (chart, cmd, chartId) => {
-      probe(chart, cmd, chartId);
+    const recordCall = window.CommandHandlers.update_trend;
+    window.CommandHandlers.update_trend = (chart, fields, chartId) => {
+      recordCall(chart, fields, chartId);
       window.__calls.at(-1).echoesBefore = window.__invokes.filter((call) => call.args?.action === 'echo').length;
     };
   });
-  const probes = Array.from({ length: 60 }, (_, n) => ({ action: 'probe', n, spinMs: 0.5 }));
+  const probes = Array.from({ length: 60 }, (_, n) => probe(n, { spinMs: 0.5 }));
   await page.send(...probes, { action: 'echo', token: { run: 7, tag: 'x' } }, { action: 'echo' });
   const calls = await page.run(() => window.__calls);
   assert.equal(calls.length, 60);

@@ -34,7 +34,7 @@
   function subscribe(event, handler) {
     let set = subscribers.get(event);
     if (!set) subscribers.set(event, (set = new Set()));
-    const entry = (payload) => handler(payload);
+    const entry = (payload, line) => handler(payload, line);
     set.add(entry);
     return () => {
       if (set.delete(entry)) invoke('event.unlisten', { event }).catch(() => {});
@@ -55,19 +55,23 @@
   }
 
   // Called by the host with every payload that arrived since its last call, in order.
-  // A subscriber that throws must not stop the batch, and its error must reach the
-  // page's global error handler rather than vanish into the host's evaluation result.
-  // A subscriber that falls behind returns a promise; the host sends nothing more
-  // until the last such promise settles, so the page's backlog stays bounded.
-  function deliver(event, payloads) {
+  // Payloads are consecutive input lines, the first of them numbered `firstLine`: each
+  // subscriber gets a payload with its line's number. A subscriber that throws must not
+  // stop the batch, and its error must reach the page's global error handler rather than
+  // vanish into the host's evaluation result. A subscriber that falls behind returns a
+  // promise; the host sends nothing more until the last such promise settles, so the
+  // page's backlog stays bounded.
+  function deliver(event, payloads, firstLine) {
     const set = subscribers.get(event);
     if (!set || set.size === 0) return undefined;
     const handlers = [...set];
     let behind;
-    for (const payload of payloads) {
+    for (let n = 0; n < payloads.length; n++) {
+      const payload = payloads[n];
+      const line = firstLine === undefined ? undefined : firstLine + n;
       for (const handler of handlers) {
         try {
-          const result = handler(payload);
+          const result = handler(payload, line);
           if (result && typeof result.then === 'function') behind = result;
         } catch (error) {
           reportError(error);
@@ -84,14 +88,15 @@
   // or the host withdraws the line) is dropped, and so is the rest of its line. The
   // host says when a batch is one line: cutting it at line feeds would cost a pass over
   // all of it, and a copy of the joined parts, for nothing; and the line's parts go to
-  // the subscriber's assembler, if it gave one, as they come.
+  // the subscriber's assembler, if it gave one, as they come. The last part brings the
+  // input line number of the batch's first line.
   function joinedText() {
     let text = '';
     return { add: (part) => { text += part; }, finish: () => text };
   }
 
   let partial = null; // { line, next } while a batch is incomplete
-  function deliverPart(event, part, index, isLast, isOneLine = false) {
+  function deliverPart(event, part, index, isLast, isOneLine = false, firstLine = undefined) {
     if (index === 0) {
       const assembler = isOneLine ? lineAssemblers.get(event) : undefined;
       partial = { line: assembler ? assembler() : joinedText(), next: 0 };
@@ -113,7 +118,7 @@
       reportError(error);
       return undefined;
     }
-    return deliver(event, isOneLine ? [payload] : payload.split('\n'));
+    return deliver(event, isOneLine ? [payload] : payload.split('\n'), firstLine);
   }
 
   const currentWindow = Object.freeze({
