@@ -117,7 +117,9 @@ test('a later burst starts from the frame time of the last backlog, not from 8 m
     return new Set((await page.run(() => window.__calls)).map((call) => call.pass)).size;
   };
   assert.ok(await passesOfBurst() >= 2, 'a first burst of 25 ms is split at 8 ms');
-  await backlogWithSlowFrames();
+  // Frames of 70 ms give passes of 280 ms: room for the burst on a loaded machine, where
+  // the 60 ms that frames of 40 ms leave were sometimes used up.
+  await backlogWithSlowFrames(70);
   assert.equal(await passesOfBurst(), 1);
 });
 
