@@ -44,16 +44,18 @@ test('a batch handed over in parts arrives whole, a single line too; a part out 
 // the command the whole line holds, and a line that is not JSON is reported as one.
 test('a long line handed over in parts runs as the one command it holds; a broken one is reported', async () => {
   await page.load();
-  const loaded = await page.run(async () => {
+  await page.run(() => {
     const points = Array.from({ length: 3000 }, (_, k) => ({ time: 1_600_000_000 + 60 * k, value: k % 13 }));
     const line = JSON.stringify({ action: 'set_series_data', chartId: 'chart-0', id: 'long', data: points, name: 'L' });
-    window.handleCommand({ action: 'create_line_series', chartId: 'chart-0', id: 'long' });
+    window.handleCommand({ action: 'create_line_series', chartId: 'chart-0', id: 'long', options: {} });
     const { deliverPart } = window.lumoraHost;
     const parts = Math.ceil(line.length / 4096);
     for (let k = 0; k < parts; k++) deliverPart('command', line.slice(k * 4096, (k + 1) * 4096), k, k === parts - 1, true);
     deliverPart('command', '{"action":"set_layout","data":[{"a":1},', 0, false, true);
     deliverPart('command', '{"b":2}', 1, true, true);
-    await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+  });
+  await page.waitFor(() => !window.CommandQueue.isProcessing && window.CommandQueue.queue.length === 0);
+  const loaded = await page.run(() => {
     const series = window.seriesMap.long;
     return [series.data().length, series.dataByIndex(2999).value];
   });
