@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -166,18 +168,37 @@ TEST(LineReader, NumbersEveryLineTellsWhichNestTooDeepAndWithdrawsTheirParts) {
     }
 }
 
+// Whether the thread `tid` of this process is asleep in the kernel, as a reader waiting
+// for input is.
+bool sleeping(pid_t tid) {
+    std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
+    std::string text;
+    std::getline(stat, text);
+    const auto name_end = text.rfind(')');  // the state follows the command name
+    return name_end != std::string::npos && text.compare(name_end, 3, ") S") == 0;
+}
+
 TEST(LineReader, WaitsOnANonBlockingDescriptor) {
     int fds[2];
     ASSERT_EQ(::pipe2(fds, O_NONBLOCK), 0);
-    std::thread writer([fd = fds[1]] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        EXPECT_EQ(::write(fd, "late\n", 5), 5);
-        ::close(fd);
+    std::atomic<pid_t> reader_tid = 0;
+    std::atomic<bool> reader_done = false;
+    Lines lines;
+    std::thread reader_thread([&] {
+        reader_tid = ::gettid();
+        Receiver receiver;
+        LineReader reader(fds[0], receiver.parts());
+        lines = receiver.drain(reader);
+        reader_done = true;
     });
-    Receiver receiver;
-    LineReader reader(fds[0], receiver.parts());
-    EXPECT_EQ(receiver.drain(reader), Lines{"late"});
-    writer.join();
+    // Write once the reader has found the pipe empty and sleeps on it (or, wrongly, gave up).
+    while (!reader_done && (reader_tid == 0 || !sleeping(reader_tid))) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(::write(fds[1], "late\n", 5), 5);
+    ::close(fds[1]);
+    reader_thread.join();
+    EXPECT_EQ(lines, Lines{"late"});
     ::close(fds[0]);
 }
 
