@@ -113,6 +113,6 @@ test('hideLoader twice, then hide_loading: the overlay goes once and nothing fai
 test('set_layout without layout or data removes the loading overlay', async () => {
   await page.navigate('?bridge=0');
   await page.run(() => window.handleCommand({ action: 'set_layout' }));
-  await page.waitFor(() => !document.getElementById('loading'), 1500);
+  await page.waitFor(() => !document.getElementById('loading'));
   assert.equal(await page.run(() => window.currentLayout), 'single');
 });

@@ -118,7 +118,7 @@ test('R asks every chart to scroll back to its latest bar', async () => {
 
 test('without a host bridge the menu does not open and the keys do nothing', async () => {
   await page.navigate('?bridge=0');
-  await page.waitFor(() => !document.getElementById('loading'), 6000);
+  await page.waitFor(() => !document.getElementById('loading'));
   await click('#view-menu-trigger');
   await page.driver.actions().sendKeys('e').perform();
   assert.deepEqual(await page.run(() => [
@@ -138,9 +138,9 @@ test('the window buttons drive the window, and the maximise icon follows its sta
   const RESTORE = 'M4 8h4V4h12v12h-4v4H4V8zm12 0v6h2V6H10v2h6zM6 10v8h8v-8H6z';
   const MAXIMIZE = 'M4 4h16v16H4V4zm2 4v10h12V8H6z';
   await page.run(() => { window.__replies['window.is_maximized'] = true; window.dispatchEvent(new Event('resize')); });
-  await page.waitFor((d) => document.querySelector('#titlebar-maximize svg path').getAttribute('d') === d, 10000, RESTORE);
+  await page.waitFor((d) => document.querySelector('#titlebar-maximize svg path').getAttribute('d') === d, undefined, RESTORE);
   await page.run(() => { window.__replies['window.is_maximized'] = false; window.dispatchEvent(new Event('resize')); });
-  await page.waitFor((d) => document.querySelector('#titlebar-maximize svg path').getAttribute('d') === d, 10000, MAXIMIZE);
+  await page.waitFor((d) => document.querySelector('#titlebar-maximize svg path').getAttribute('d') === d, undefined, MAXIMIZE);
   assert.equal(await icon(), MAXIMIZE);
 });
 
