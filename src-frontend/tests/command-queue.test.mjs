@@ -6,9 +6,12 @@ let page;
 before(async () => { page = await openPage(); });
 after(() => page.close());
 
-// A probe handler records every call with the pass of the queue it ran in.
+// A probe handler records every call with the pass of the queue it ran in. The page's
+// clock is manual: a probe takes the `costMs` it names, a slow frame its 40 ms, and
+// nothing else takes time, so the passes are the same on any machine.
 beforeEach(async () => {
   await page.load();
+  await page.useManualClock();
   await page.run(() => {
     window.__calls = [];
     window.__pass = 0;
@@ -18,20 +21,12 @@ beforeEach(async () => {
       return process.call(this);
     };
     window.CommandHandlers.probe = (chart, cmd, chartId) => {
-      const start = performance.now();
-      while (performance.now() - start < (cmd.spinMs ?? 0)) { /* busy */ }
+      window.advanceClock(cmd.costMs ?? 0);
       window.__calls.push({ n: cmd.n, chartId, hasChart: chart !== undefined, pass: window.__pass });
     };
     window.CommandHandlers.boom = () => { throw new Error('handler failed'); };
   });
 });
-
-// Writing a warning or an error report takes time: on a loaded machine it can use up the
-// 8 ms budget and move the next command into the next pass, for a reason the tests of
-// what follows a refused or failing command are not about. (Each test loads a new page.)
-async function roomyPasses() {
-  await page.run(() => { window.CommandQueue.BUDGET_MS = 1000; });
-}
 
 // The passes' start and end times, recorded around the queue's own pass.
 async function recordPassTimes() {
@@ -51,7 +46,7 @@ async function recordPassTimes() {
 
 test('two hundred commands are spread over frames by the budget and run in order', async () => {
   await recordPassTimes();
-  const commands = Array.from({ length: 200 }, (_, n) => ({ action: 'probe', n, spinMs: 0.25 }));
+  const commands = Array.from({ length: 200 }, (_, n) => ({ action: 'probe', n, costMs: 0.25 }));
   await page.send(...commands);
   const calls = await page.run(() => window.__calls);
   assert.deepEqual(calls.map((call) => call.n), commands.map((command) => command.n));
@@ -74,14 +69,12 @@ async function backlogWithSlowFrames() {
   await page.run(() => {
     window.__slowFrames = true;
     const slow = () => {
-      const start = performance.now();
-      while (performance.now() - start < 40) { /* busy */ }
+      window.advanceClock(40);
       if (window.__slowFrames) requestAnimationFrame(slow);
     };
     requestAnimationFrame(slow);
   });
-  await page.deliver(...Array.from({ length: 1000 }, (_, n) => ({ action: 'probe', n, spinMs: 0.25 })));
-  await page.waitFor(() => !window.CommandQueue.isProcessing && window.CommandQueue.queue.length === 0, 60000);
+  await page.send(...Array.from({ length: 1000 }, (_, n) => ({ action: 'probe', n, costMs: 0.25 })));
   await page.run(() => { window.__slowFrames = false; });
 }
 
@@ -94,7 +87,7 @@ test('while frames are slow to paint, a pass gets four times as long as the rest
 });
 
 test('a later burst starts from the frame time of the last backlog, not from 8 ms', async () => {
-  const burst = Array.from({ length: 100 }, (_, n) => ({ action: 'probe', n, spinMs: 0.25 }));
+  const burst = Array.from({ length: 100 }, (_, n) => ({ action: 'probe', n, costMs: 0.25 }));
   const passesOfBurst = async () => {
     await page.run(() => { window.__calls = []; });
     await page.send(...burst);
@@ -114,7 +107,6 @@ test('commands arriving in separate deliveries keep arrival order across charts'
 });
 
 test('unknown, prototype and page-internal actions are dropped with a warning; the next command runs in the same pass', async () => {
-  await roomyPasses();
   const refused = ['no_such_action', '__proto__', 'constructor', 'hasOwnProperty', 'toString', 'ensurePaneLayout'];
   await page.send(...refused.map((action) => ({ action })), 'null', '42', '[]', { n: 'after', action: 'probe' });
   const warnings = (await page.consoleLines('warn')).filter((line) => line.startsWith('Unknown command action:'));
@@ -126,7 +118,6 @@ test('unknown, prototype and page-internal actions are dropped with a warning; t
 });
 
 test('a failing handler is reported once and removed, and the queue goes on in the same pass', async () => {
-  await roomyPasses();
   await page.send({ action: 'boom', chartId: 'chart-1' }, { action: 'probe', n: 1 });
   const errors = (await page.consoleLines('error')).filter((line) => line.startsWith('Error executing'));
   assert.deepEqual(errors, ['Error executing boom on chart-1: Error: handler failed']);
@@ -195,7 +186,7 @@ test('echo answers with the caller\'s token only after every command before it h
       window.__calls.at(-1).echoesBefore = window.__invokes.filter((call) => call.args?.action === 'echo').length;
     };
   });
-  const probes = Array.from({ length: 60 }, (_, n) => ({ action: 'probe', n, spinMs: 0.5 }));
+  const probes = Array.from({ length: 60 }, (_, n) => ({ action: 'probe', n, costMs: 0.5 }));
   await page.send(...probes, { action: 'echo', token: { run: 7, tag: 'x' } }, { action: 'echo' });
   const calls = await page.run(() => window.__calls);
   assert.equal(calls.length, 60);

@@ -65,25 +65,32 @@ test('colours by type, the text colour override, and markup shown as text', asyn
 
 test('durations: the given one, 3000 ms for 0 or none, and removal 300 ms after the exit starts', async () => {
   await page.load();
-  const delays = await page.run(async () => {
-    const seen = [];
+  // The notifications' timers are held and fired by the test, in their order, so that
+  // none of them races the test on a slow machine.
+  await page.run(() => {
+    window.__held = [];
+    let holding = false;
     const original = window.setTimeout;
-    window.setTimeout = (fn, ms, ...rest) => { seen.push(ms); return original(fn, ms, ...rest); };
-    window.handleCommand({ action: 'show_notification', data: { message: 'a', duration: 0 } });
-    window.handleCommand({ action: 'show_notification', data: { message: 'b' } });
-    window.handleCommand({ action: 'show_notification', data: { message: 'c', duration: 150 } });
-    // 'c' goes 450 ms after it is shown; a loaded machine may run frames late, so poll
-    // for it, well before 'a' and 'b' (3300 ms) could go.
-    const texts = () => [...document.querySelectorAll('.notification')].map((element) => element.textContent);
-    const started = performance.now();
-    while ((seen.length < 4 || texts().includes('c')) && performance.now() - started < 2500) {
-      await new Promise((resolve) => original(resolve, 50));
-    }
-    window.setTimeout = original;
-    return { seen, left: [...document.querySelectorAll('.notification')].map((element) => element.textContent) };
+    window.setTimeout = (fn, ms, ...rest) => (holding ? window.__held.push({ fn, ms }) : original(fn, ms, ...rest));
+    window.__holding = (fn) => {
+      holding = true;
+      try { fn(); } finally { holding = false; }
+    };
+    const handler = window.CommandHandlers.show_notification;
+    window.CommandHandlers.show_notification = (...args) => window.__holding(() => handler(...args));
   });
-  assert.deepEqual(delays.seen, [3000, 3000, 150, 300]);
-  assert.deepEqual(delays.left, ['a', 'b']);
+  await page.send(...[{ message: 'a', duration: 0 }, { message: 'b' }, { message: 'c', duration: 150 }]
+    .map((data) => ({ action: 'show_notification', data })));
+  const outcome = await page.run(() => {
+    const texts = () => [...document.querySelectorAll('.notification')].map((element) => element.textContent);
+    const shown = texts();
+    const [, , cEnds] = window.__held;
+    window.__holding(cEnds.fn); // 'c' starts its exit ...
+    const [, , , cGoes] = window.__held;
+    window.__holding(cGoes.fn); // ... and goes
+    return { delays: window.__held.map((timer) => timer.ms), shown, left: texts() };
+  });
+  assert.deepEqual(outcome, { delays: [3000, 3000, 150, 300], shown: ['a', 'b', 'c'], left: ['a', 'b'] });
 });
 
 test('hideLoader twice, then hide_loading: the overlay goes once and nothing fails', async () => {
