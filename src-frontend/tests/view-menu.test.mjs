@@ -144,6 +144,21 @@ test('the window buttons drive the window, and the maximise icon follows its sta
   assert.equal(await icon(), MAXIMIZE);
 });
 
+test('a press on the title bar asks the host to move the window, a second one to maximise it; the View trigger asks for neither', async () => {
+  await page.load();
+  await waitForOverlayGone(page);
+  const press = async (css) => page.driver.actions().move({ origin: await page.driver.findElement({ css }) }).press().release().perform();
+  await press('#view-menu-trigger');
+  await press('#app-title');
+  await page.driver.actions().doubleClick(await page.driver.findElement({ css: '#titlebar-left' })).perform();
+  // A call for the trigger's press would come first.
+  const calls = await page.waitFor(() => {
+    const commands = window.__invokes.map((call) => call.command).filter((command) => command.startsWith('window.'));
+    return commands.length >= 3 && commands;
+  });
+  assert.deepEqual(calls, ['window.start_drag', 'window.start_drag', 'window.toggle_maximize']);
+});
+
 test('every inline handler of the page calls a function that exists', async () => {
   await page.load();
   const outcome = await page.run(() => {
