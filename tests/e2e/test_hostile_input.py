@@ -9,7 +9,7 @@ import termios
 import time
 import unittest
 
-from tests.e2e.lumora_process import BINARY, Window, XServer, start, wait_until
+from tests.e2e.lumora_process import BINARY, PATIENCE, Window, XServer, start, wait_until
 
 x = None
 PROBE = "probe"
@@ -124,7 +124,7 @@ class StalledController:
     def wait_until_output_stalls(self):
         # A pipe holds 64 KiB, less when written in pieces of about a kilobyte: at 48 KiB
         # with hundreds of kilobytes still to come, the writer is stuck.
-        wait_until(lambda: self.unread_bytes() >= 48 * 1024, "the output pipe never filled", 30)
+        wait_until(lambda: self.unread_bytes() >= 48 * 1024, "the output pipe never filled")
 
     def kill(self):
         if self.process.poll() is None:
@@ -150,7 +150,7 @@ class StalledControllerTest(unittest.TestCase):
         controller.send("".join(echo_line(json.dumps({"n": n, "pad": padding})) for n in range(300)))
         controller.wait_until_output_stalls()
         x.run("wmctrl", "-i", "-c", Window(x, controller.process.pid).id())
-        self.assertEqual(controller.process.wait(5), 0)
+        self.assertEqual(controller.process.wait(PATIENCE), 0)
 
     def test_no_record_is_lost_while_the_controller_is_not_reading(self):
         controller = self.start()

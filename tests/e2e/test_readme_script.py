@@ -1,9 +1,11 @@
 """The README's Python script, run as a user would: candles from a CSV, the BUY button pressed."""
 
+import contextlib
 import datetime
 import os
 import re
 import select
+import signal
 import subprocess
 import sys
 import tempfile
@@ -11,7 +13,7 @@ import unittest
 from pathlib import Path
 
 from tests.e2e import png
-from tests.e2e.lumora_process import BINARY, REPO, Window, XServer, wait_until
+from tests.e2e.lumora_process import PATIENCE, REPO, Window, XServer, wait_until
 
 BUY_GREEN = png.hex_colour("#2ebd85")
 START = datetime.datetime(2024, 1, 5, 9, 30)
@@ -48,9 +50,11 @@ class ReadmeScriptTest(unittest.TestCase):
                     price = 100 + (i % 40)
                     csv.write(f"{START + datetime.timedelta(minutes=i):%Y-%m-%d %H:%M:%S},"
                               f"{price},{price + 2},{price - 1},{price + 1}\n")
+            # In a session of its own, so that its Lumora goes with it whatever the outcome.
             script = subprocess.Popen([PYTHON, "-c", readme_script()], cwd=folder, stdout=subprocess.PIPE,
-                                      stderr=subprocess.PIPE, env={**self.x.env, "PYTHONPATH": str(REPO / "python")})
-            self.addCleanup(lambda: script.poll() is None and (script.kill(), script.wait()))
+                                      stderr=subprocess.PIPE, env={**self.x.env, "PYTHONPATH": str(REPO / "python")},
+                                      start_new_session=True)
+            self.addCleanup(self.end_session, script)
             children = []
 
             def lumora_started():
@@ -58,15 +62,21 @@ class ReadmeScriptTest(unittest.TestCase):
                                              text=True).stdout.split()
                 return bool(children)
 
-            wait_until(lumora_started, "the script did not start Lumora", 30)
+            wait_until(lumora_started, "the script did not start Lumora")
             window = Window(self.x, int(children[0]))
-            window.id(60)
+            window.id()
             buy = self.find_buy_button(window)
             window.click(*buy)
-            self.assertTrue(select.select([script.stdout], [], [], 15)[0], "the script did not answer BUY")
+            self.assertTrue(select.select([script.stdout], [], [], PATIENCE)[0], "the script did not answer BUY")
             self.assertEqual(script.stdout.readline(), b"buy order: 1\n")
             window.close_by_button()
-            self.assertEqual(script.wait(15), 0, script.stderr.read().decode())
+            self.assertEqual(script.wait(PATIENCE), 0, script.stderr.read().decode())
+
+    @staticmethod
+    def end_session(process):
+        with contextlib.suppress(ProcessLookupError):  # all gone already
+            os.killpg(process.pid, signal.SIGKILL)
+        process.communicate()
 
     def find_buy_button(self, window):
         """The centre of the BUY button, once the script has shown the execution panel."""
