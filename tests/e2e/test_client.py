@@ -50,8 +50,8 @@ class ClientTest(unittest.TestCase):
                    owner_id="me", ind_type="RSI", color="#7e57c2", price_scale_id="pane_rsi")
         app.update_indicator("rsi", {"length": 21})
         chart.remove_indicator("rsi")
-        self.assertEqual(heard.get(timeout=PATIENCE), ("update", {"ind_type": "RSI", "indicator": "rsi", "owner_id": "me",
-                                                            "params": {"length": 21}}))
+        self.assertEqual(heard.get(timeout=PATIENCE),
+                         ("update", {"ind_type": "RSI", "indicator": "rsi", "owner_id": "me", "params": {"length": 21}}))
         self.assertEqual(heard.get(timeout=PATIENCE), ("remove", {"indicator": "rsi"}))
 
     def test_closing_the_window_ends_the_process_cleanly(self):
