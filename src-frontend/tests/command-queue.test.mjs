@@ -136,6 +136,7 @@ test('a failing handler writes "Error: " and its action into the loading text wh
 });
 
 test('the chart-less actions run for any chart id; chart actions for ids that can never exist are dropped', async () => {
+  await page.recordNotifications();
   await page.send(
     { action: 'set_layout', layout: '2x1', chartId: 'chart-7' },
     { action: 'show_notification', chartId: null, data: { message: 'hi' } },
@@ -146,7 +147,7 @@ test('the chart-less actions run for any chart id; chart actions for ids that ca
     { action: 'probe', n: 'last', chartId: 'chart-3' },
   );
   assert.equal(await page.run(() => window.currentLayout), '2x1');
-  assert.equal(await page.run(() => document.querySelectorAll('.notification').length), 1);
+  assert.deepEqual(await page.notifications(), [['notification notification-info', 'hi']]);
   const calls = await page.run(() => window.__calls);
   assert.deepEqual(calls.map((call) => [call.n, call.chartId, call.hasChart]), [['last', 'chart-3', true]]);
   const dropped = (await page.consoleLines('warn')).filter((line) => line.startsWith('Dropped probe'));

@@ -6,6 +6,9 @@ let page;
 before(async () => { page = await openPage(); });
 after(() => page.close());
 
+// Longer than any test takes, however slow the machine: notifications remove themselves.
+const LASTING_MS = 600000;
+
 function containerState() {
   const container = document.getElementById('notification-container');
   const { style } = container;
@@ -17,8 +20,8 @@ function containerState() {
 
 test('a controller notification first puts every notification at the bottom left, newest on top', async () => {
   await page.load();
-  await page.send({ action: 'show_notification', data: { message: 'from controller' } });
-  await page.run(() => window.showNotification('from page'));
+  await page.send({ action: 'show_notification', data: { message: 'from controller', duration: LASTING_MS } });
+  await page.run((ms) => window.showNotification('from page', 'info', ms), LASTING_MS);
   const state = await page.run(containerState);
   assert.deepEqual(state.placement, ['fixed', '', '', '20px', '20px', 'column-reverse', '10000']);
   assert.deepEqual(state.texts, ['from controller', 'from page']);
@@ -26,8 +29,8 @@ test('a controller notification first puts every notification at the bottom left
 
 test('a page notification first puts every notification at the top right, newest below', async () => {
   await page.load();
-  await page.run(() => window.showNotification('from page'));
-  await page.send({ action: 'show_notification', data: { message: 'from controller' } });
+  await page.run((ms) => window.showNotification('from page', 'info', ms), LASTING_MS);
+  await page.send({ action: 'show_notification', data: { message: 'from controller', duration: LASTING_MS } });
   const state = await page.run(containerState);
   assert.deepEqual(state.placement, ['fixed', '20px', '20px', '', '', 'column', '10000']);
   assert.deepEqual(state.texts, ['from page', 'from controller']);
@@ -44,7 +47,7 @@ test('colours by type, the text colour override, and markup shown as text', asyn
     [{ type: 'error', text_color: '#123456' }, 'notification notification-error', 'rgba(246, 70, 93, 0.15)', 'rgb(246, 70, 93)', 'rgb(18, 52, 86)'],
   ];
   await page.send(...cases.map(([fields], n) => ({
-    action: 'show_notification', data: { message: `<img src=x onerror="window.__xss=1">${n}`, ...fields },
+    action: 'show_notification', data: { message: `<img src=x onerror="window.__xss=1">${n}`, duration: LASTING_MS, ...fields },
   })));
   const shown = await page.run(() => [...document.querySelectorAll('.notification')].map((element) => {
     const style = getComputedStyle(element);

@@ -82,13 +82,12 @@ test('shortcut keys: L, E, P and I toggle their panels; Ctrl and Meta keep them 
 test('P twice shows and hides the positions panel, with the notification the second time only', async () => {
   await page.load();
   await waitForOverlayGone(page);
+  await page.recordNotifications();
   await page.driver.actions().sendKeys('p').perform();
-  assert.deepEqual(await page.run(() => [document.querySelectorAll('.notification').length, window.positionsUserHidden]), [0, false]);
+  assert.deepEqual([await page.notifications(), await page.run(() => window.positionsUserHidden)], [[], false]);
   await page.driver.actions().sendKeys('p').perform();
-  assert.deepEqual(await page.run(() => [
-    [...document.querySelectorAll('.notification')].map((element) => [element.className, element.textContent]),
-    window.positionsUserHidden,
-  ]), [[['notification notification-info', 'Positions Window Hidden']], true]);
+  assert.deepEqual([await page.notifications(), await page.run(() => window.positionsUserHidden)],
+    [[['notification notification-info', 'Positions Window Hidden']], true]);
 });
 
 test('typing "e" into the quantity field hides the execution panel', async () => {

@@ -25,7 +25,8 @@
 // waits until the command queue is idle; page.deliver(...) only delivers. page.invokes()
 // gives the recorded host calls, page.consoleLines(level) the page's console output,
 // page.pixelColumns(dataUrl, [r, g, b]) the columns of an image that hold a colour.
-// page.useManualClock() makes the page's time move only when the test says so.
+// page.useManualClock() makes the page's time move only when the test says so;
+// page.recordNotifications() keeps every notification for page.notifications().
 // page.load('?reject=frontend_ready') refuses that host call; page.navigate('?bridge=0')
 // opens the page without any bridge (and does not wait for the bootstrap).
 // Run everything with `npm run test:page`, some files with
@@ -123,6 +124,24 @@ export async function openPage() {
         performance.now = () => now;
         window.advanceClock = (ms) => { now += ms; };
       });
+    },
+
+    // Every notification shown from now on (until the next load), as [class, text],
+    // whether or not it has gone since: they go after a few seconds, which a test on a
+    // loaded machine can outlast.
+    async recordNotifications() {
+      await page.run(() => {
+        window.__notifications = [];
+        new MutationObserver((records) => {
+          for (const node of records.flatMap((record) => [...record.addedNodes])) {
+            if (node.classList?.contains('notification')) window.__notifications.push([node.className, node.textContent]);
+          }
+        }).observe(document.body, { childList: true, subtree: true });
+      });
+    },
+
+    async notifications() {
+      return page.run(() => window.__notifications);
     },
 
     async invokes(command) {
