@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every suite: the host's unit tests, the
 # page tests in WebKitGTK, the Python client library's tests, the end-to-end tests
-# against the real binary, and the demo's own tests. Needs no display: the suites that
-# draw start their own X servers.
+# against the real binary, the demo's own tests, and the Debian package installed in a
+# throw-away copy of the machine. Needs no display: the suites that draw start their own
+# X servers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -34,6 +35,7 @@ if [ -x /usr/bin/python3 ] && [ "$(command -v python3)" != /usr/bin/python3 ]; t
 fi
 run_suite "end-to-end tests" python3 -m unittest discover -s tests/e2e -t . -v
 run_suite "demo tests" python3 -m unittest discover -s demo/tests -t . -v
+run_suite "package tests" python3 -m unittest discover -s tests/package -t . -v
 
 echo "suites: ${passed} passed, ${#failed[@]} failed"
 if [ ${#failed[@]} -gt 0 ]; then

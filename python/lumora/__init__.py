@@ -13,6 +13,10 @@ Lumora's log records reach the logging module under the logger "lumora.<target>"
 Without an X display, VirtualDisplay or display_if_needed() give a private Xvfb.
 """
 
+# The project's version, which CMakeLists.txt and package.json carry too (a test keeps them
+# equal); pyproject.toml reads it from here.
+__version__ = "0.9.2"
+
 from .app import Lumora
 from .chart import Chart
 from .display import VirtualDisplay, display_if_needed, has_display

@@ -5,8 +5,21 @@ import shutil
 from pathlib import Path
 
 ENVIRONMENT_VARIABLE = "LUMORA_EXECUTABLE"
-# python/lumora/executable.py -> the checkout's root, when the package runs from a checkout.
-_CHECKOUT_BUILD = Path(__file__).resolve().parents[2] / "build" / "lumora"
+
+
+def checkout_build(package_dir):
+    """build/lumora of the checkout whose python/ holds `package_dir`, or None when the
+    package is installed (dist-packages, a virtual environment), where a build/lumora
+    two levels up would be some other program's."""
+    python_dir = package_dir.parent
+    root = python_dir.parent
+    if python_dir.name == "python" and (python_dir / "pyproject.toml").is_file() \
+            and (root / "CMakeLists.txt").is_file():
+        return root / "build" / "lumora"
+    return None
+
+
+_CHECKOUT_BUILD = checkout_build(Path(__file__).resolve().parent)
 
 
 def find_executable(explicit=None):
@@ -21,14 +34,15 @@ def find_executable(explicit=None):
     from_environment = os.environ.get(ENVIRONMENT_VARIABLE)
     if from_environment:
         return _checked(from_environment, ENVIRONMENT_VARIABLE)
-    if os.access(_CHECKOUT_BUILD, os.X_OK):
+    if _CHECKOUT_BUILD and os.access(_CHECKOUT_BUILD, os.X_OK):
         return str(_CHECKOUT_BUILD)
     on_path = shutil.which("lumora")
     if on_path:
         return on_path
+    checkout = f", {_CHECKOUT_BUILD} does not exist" if _CHECKOUT_BUILD else ""
     raise FileNotFoundError(
-        f"no Lumora executable: {ENVIRONMENT_VARIABLE} is unset, {_CHECKOUT_BUILD} does not exist "
-        "and there is no lumora on PATH (build it with scripts/run-demo.sh or cmake)")
+        f"no Lumora executable: {ENVIRONMENT_VARIABLE} is unset{checkout} and there is no lumora on PATH "
+        "(install the lumora package, or build it with scripts/run-demo.sh or cmake)")
 
 
 def _checked(path, origin):

@@ -10,6 +10,7 @@ import tempfile
 import threading
 import time
 import unittest
+from pathlib import Path
 from unittest import mock
 
 import lumora
@@ -45,6 +46,25 @@ class FindExecutableTest(unittest.TestCase):
                 with self.subTest(explicit=explicit, env=from_env), mock.patch.dict(os.environ, env, clear=True):
                     with self.assertRaisesRegex(FileNotFoundError, "nope"):
                         executable.find_executable(explicit)
+
+    def test_only_a_checkout_offers_its_build(self):
+        # Each tree has an executable build/lumora two levels above the package; only in a
+        # checkout is it Lumora's.
+        trees = [  # files besides the package and build/lumora -> the package runs from a checkout
+            (["python/pyproject.toml", "CMakeLists.txt"], "python/lumora", True),
+            ([], "lib/python3/dist-packages/lumora", False),
+            (["CMakeLists.txt"], "venv/lib/python3.11/site-packages/lumora", False),
+            (["python/pyproject.toml"], "python/lumora", False),
+        ]
+        for files, package, in_checkout in trees:
+            with self.subTest(package=package, files=files), tempfile.TemporaryDirectory() as folder:
+                root = Path(folder)
+                package_dir = root / package
+                build = package_dir.parents[1] / "build" / "lumora"
+                for path in [*(root / f for f in files), package_dir / "__init__.py", build]:
+                    path.parent.mkdir(parents=True, exist_ok=True)
+                    path.touch(mode=0o755)
+                self.assertEqual(executable.checkout_build(package_dir), build if in_checkout else None)
 
 
 @unittest.skipUnless(shutil.which("Xvfb"), "Xvfb is not installed")

@@ -25,7 +25,7 @@ Version parse_version(const std::string& text) {
 }
 
 AppContext build_app_context() {
-    return AppContext{"Lumora", parse_version("0.9.2"), "com.tolvane.lumora", &page_assets()};
+    return AppContext{"Lumora", parse_version(LUMORA_VERSION), "com.tolvane.lumora", &page_assets()};
 }
 
 }  // namespace lumora::shell
