@@ -133,19 +133,19 @@ class Window:
         """(x, y, width, height) of the window on the screen."""
         return _geometry(self.x, self.id())
 
-    def point_at(self, px, py):
-        """Moves the pointer to a point of the window, in window coordinates, and returns
-        once it is there."""
+    def point_at(self, px, py, *then):
+        """Moves the pointer to a point of the window, in window coordinates, then gives
+        xdotool the commands `then` (a click, say) in the same call: on a loaded machine,
+        clicks sent by a call of their own were lost in about half the runs."""
         left, top, _, _ = self.geometry()
         # A synchronous move to where the pointer already is waits for a motion that never
         # comes (a previous test may have clicked the same button), so leave that place first.
         self.x.run("xdotool", "mousemove", str(left + px + 1), str(top + py + 1))
-        self.x.run("xdotool", "mousemove", "--sync", str(left + px), str(top + py))
+        self.x.run("xdotool", "mousemove", "--sync", str(left + px), str(top + py), *then)
 
     def click(self, px, py):
         """Clicks at a point of the window, in window coordinates."""
-        self.point_at(px, py)
-        self.x.run("xdotool", "click", "1")
+        self.point_at(px, py, "click", "1")
 
     def close_by_button(self):
         _, _, width, _ = self.geometry()

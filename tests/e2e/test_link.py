@@ -165,8 +165,7 @@ class LinkTest(unittest.TestCase):
             it has begun, so while the window stays put, the pointer steps off its end point
             and back; the move places the window by the pointer's offset from the press."""
             origin = window.geometry()
-            window.point_at(px, py)
-            x.run("xdotool", "mousedown", "1")
+            window.point_at(px, py, "mousedown", "1")
             end = (str(origin[0] + px + dx), str(origin[1] + py + dy))
 
             def followed():
@@ -180,16 +179,14 @@ class LinkTest(unittest.TestCase):
 
         start_geometry = window.geometry()
         # On the View trigger, a child without the drag attribute: press, move, release.
-        window.point_at(140, 16)
-        x.run("xdotool", "mousedown", "1", "mousemove_relative", "25", "20", "mousemove_relative", "25", "20",
-              "mouseup", "1")
+        window.point_at(140, 16, "mousedown", "1", "mousemove_relative", "25", "20", "mousemove_relative", "25", "20",
+                        "mouseup", "1")
         drag_bar(500, 16, -90, 70)
         # Had the View trigger moved the window, its offset would be in this one.
         self.assertEqual(offset_from(start_geometry), (-90, 70))
 
         def double_press(px):
-            window.point_at(px, 16)
-            x.run("xdotool", "click", "--repeat", "2", "--delay", "80", "1")
+            window.point_at(px, 16, "click", "--repeat", "2", "--delay", "80", "1")
 
         double_press(500)
         wait_until(lambda: window.geometry() == (0, 0, SCREEN_WIDTH, SCREEN_HEIGHT),
