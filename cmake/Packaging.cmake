@@ -17,8 +17,9 @@ foreach(icon IN ITEMS "32x32:32x32.png" "128x128:128x128.png" "128x128@2:128x128
   install(FILES "icons/${file}" DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}/apps" RENAME lumora.png)
 endforeach()
 # Debian's python3 reads every version's modules from lib/python3/dist-packages.
+# The client reads its copy of the declaration of the commands; py.typed says it has hints.
 install(DIRECTORY python/lumora DESTINATION lib/python3/dist-packages
-        FILES_MATCHING PATTERN "*.py" PATTERN "__pycache__" EXCLUDE)
+        FILES_MATCHING PATTERN "*.py" PATTERN "declaration.json" PATTERN "py.typed" PATTERN "__pycache__" EXCLUDE)
 install(FILES README.md "${documents}/copyright" "${documents}/changelog.gz" DESTINATION "${CMAKE_INSTALL_DOCDIR}")
 install(FILES "${documents}/lumora.1.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
 

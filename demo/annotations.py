@@ -2,7 +2,8 @@
 price line at the last signal that moves to each new one, and on one chart a
 trend-following stop coloured by its direction inside a price channel.
 
-Everything here builds commands only; the controller sends them in its own order.
+Each drawing draws through the client's Chart it is given; the controller calls it in
+its own order.
 """
 
 from indicators import Channel, TrendStop
@@ -29,8 +30,8 @@ def marker(signal):
 def price_line_options(signal):
     """At the signal's close as the candles show it (to 4 decimals)."""
     buy = signal.side == BUY
-    return {"price": round(signal.price, 4), "color": BUY_COLOUR if buy else SELL_COLOUR, "lineWidth": 1,
-            "lineStyle": 2, "axisLabelVisible": True, "title": "BUY" if buy else "SELL"}
+    return {"price": round(signal.price, 4), "color": BUY_COLOUR if buy else SELL_COLOUR, "line_width": 1,
+            "line_style": "dashed", "axis_label_visible": True, "title": "BUY" if buy else "SELL"}
 
 
 def middle_points(channel):
@@ -46,38 +47,35 @@ def closed(bars):
 class SignalMarks:
     """The strategy's signals on one chart's price series."""
 
-    def __init__(self, chart_id, series_id, strategy=None):
-        self.chart_id = chart_id
-        self.series_id = series_id
-        self.line_id = chart_id + "-last-signal"
+    def __init__(self, chart, series_id, strategy=None):
+        self.series = chart.series(series_id)
+        self.line_id = chart.id + "-last-signal"
         self.strategy = strategy or SmaCross()
         self.signals = []
 
-    def _cmd(self, action, **fields):
-        return dict(action=action, chartId=self.chart_id, id=self.series_id, **fields)
-
-    def _line_command(self, signal, first):
+    def _draw_line(self, signal, first):
         if first:
-            return self._cmd("create_price_line", line_id=self.line_id, options=price_line_options(signal))
-        return self._cmd("update_price_line", line_id=self.line_id, options=price_line_options(signal))
+            self.series.price_line(self.line_id, **price_line_options(signal))
+        else:
+            self.series.update_price_line(self.line_id, **price_line_options(signal))
 
-    def setup_commands(self, bars):
+    def setup(self, bars):
         done = closed(bars)
         self.signals = self.strategy.history([b.time for b in done], [b.close for b in done])
-        cmds = [self._cmd("add_markers_bulk", data=[marker(s) for s in self.signals])]
+        self.series.set_markers([marker(s) for s in self.signals])
         if self.signals:
-            cmds.append(self._line_command(self.signals[-1], first=True))
-        return cmds
+            self._draw_line(self.signals[-1], first=True)
 
-    def bar_closed_commands(self, bars):
+    def bar_closed(self, bars):
         """After a new bar opened: the signal of the bar that just closed, if any."""
         done = closed(bars)
         signal = self.strategy.latest([b.time for b in done], [b.close for b in done])
         if signal is None:
-            return []
+            return
         first = not self.signals
         self.signals.append(signal)
-        return [self._cmd("add_marker", data=marker(signal)), self._line_command(signal, first)]
+        self.series.add_marker(**marker(signal))
+        self._draw_line(signal, first)
 
 
 class TrendOverlay:
@@ -85,15 +83,12 @@ class TrendOverlay:
     series of its own: the carriers give the legend their names and values and the price
     scale their range, while their own lines stay hidden."""
 
-    def __init__(self, chart_id, stop=None, channel=None):
-        self.chart_id = chart_id
-        self.stop_id = chart_id + "-trend-stop"
-        self.channel_id = chart_id + "-channel"
+    def __init__(self, chart, stop=None, channel=None):
+        self.chart = chart
+        self.stop_id = chart.id + "-trend-stop"
+        self.channel_id = chart.id + "-channel"
         self.stop = stop or TrendStop()
         self.channel = channel or Channel()
-
-    def _cmd(self, action, series_id, **fields):
-        return dict(action=action, chartId=self.chart_id, id=series_id, **fields)
 
     def _points(self, bars):
         highs, lows, closes = [b.high for b in bars], [b.low for b in bars], [b.close for b in bars]
@@ -108,28 +103,26 @@ class TrendOverlay:
                                  "color": CHANNEL_UP if stop[1] else CHANNEL_DOWN})
         return stops, channels
 
-    def setup_commands(self, bars):
+    def setup(self, bars):
         stops, channels = self._points(bars)
-        return [
-            # The segmented line first: the carrier's full load then reaches it too.
-            self._cmd("create_line_series", self.stop_id, name="Trend stop", options={"color": STOP_UP}),
-            self._cmd("create_segmented_line", self.stop_id, options={"width": 2}, data=[]),
-            self._cmd("set_series_data", self.stop_id, data=stops),
-            self._cmd("create_line_series", self.channel_id, name="Channel", options={"color": CHANNEL_UP}),
-            self._cmd("set_series_data", self.channel_id, data=middle_points(channels)),
-            self._cmd("create_segmented_band", self.channel_id, options={"opacity": CHANNEL_OPACITY},
-                      data=channels),
-        ]
+        stop = self.chart.line(self.stop_id, name="Trend stop", color=STOP_UP)
+        # The segmented line first: the carrier's full load then reaches it too.
+        stop.segmented_line([], width=2)
+        stop.set(stops)
+        channel = self.chart.line(self.channel_id, name="Channel", color=CHANNEL_UP)
+        channel.set(middle_points(channels))
+        channel.segmented_band(channels, opacity=CHANNEL_OPACITY)
 
-    def bar_closed_commands(self, bars):
+    def bar_closed(self, bars):
         """After a new bar opened: both drawn again through the closed bar, and each
         carrier given the closed bar's final value and the new bar's first. A full load
         of a carrier would also refit the view; the drawings take their points from
-        these commands instead."""
+        these calls instead."""
         stops, channels = self._points(bars)
-        middles = middle_points(channels[-2:])
-        return ([self._cmd("create_segmented_line", self.stop_id, data=stops),
-                 self._cmd("create_segmented_band", self.channel_id, data=channels)]
-                + [self._cmd("update_series_data", self.stop_id, data={"time": p["time"], "value": p["value"]})
-                   for p in stops[-2:]]
-                + [self._cmd("update_series_data", self.channel_id, data=p) for p in middles])
+        stop, channel = self.chart.series(self.stop_id), self.chart.series(self.channel_id)
+        stop.segmented_line(stops)
+        channel.segmented_band(channels)
+        for point in stops[-2:]:
+            stop.update({"time": point["time"], "value": point["value"]})
+        for point in middle_points(channels[-2:]):
+            channel.update(point)

@@ -51,8 +51,8 @@ MARKETS = [  # chart id, symbol, starting price
 ]
 
 CANDLE_OPTIONS = {
-    "upColor": "#26a69a", "downColor": "#ef5350", "borderVisible": False,
-    "wickUpColor": "#26a69a", "wickDownColor": "#ef5350",
+    "up_color": "#26a69a", "down_color": "#ef5350", "border_visible": False,
+    "wick_up_color": "#26a69a", "wick_down_color": "#ef5350",
 }
 
 # Volume sits at the foot of the price area, above the RSI band; without the band, at the chart's foot.
@@ -115,27 +115,29 @@ class Indicator:
         "sma": {
             "type_name": "SMA",
             "schema": {"length": _int_param(20, 2, 200)},
-            "lines": [("SMA", {"color": "#f5a623", "lineWidth": 2,
-                               "priceLineVisible": False, "lastValueVisible": False})],
+            "lines": [("SMA", {"color": "#f5a623", "line_width": 2,
+                               "price_line_visible": False, "last_value_visible": False})],
         },
         "rsi": {
             "type_name": "RSI",
             "schema": {"length": _int_param(14, 2, 100), "signal": _int_param(9, 1, 50)},
-            "lines": [("RSI", {"color": "#7e57c2", "lineWidth": 2, "priceScaleId": "pane_rsi",
-                               "priceLineVisible": False}),
-                      ("Signal", {"color": "#ffb74d", "lineWidth": 1, "priceScaleId": "pane_rsi",
-                                  "priceLineVisible": False, "lastValueVisible": False})],
+            "lines": [("RSI", {"color": "#7e57c2", "line_width": 2, "price_scale_id": "pane_rsi",
+                               "price_line_visible": False}),
+                      ("Signal", {"color": "#ffb74d", "line_width": 1, "price_scale_id": "pane_rsi",
+                                  "price_line_visible": False, "last_value_visible": False})],
         },
     }
 
-    def __init__(self, chart_id, kind):
+    def __init__(self, chart, kind):
         spec = self.KINDS[kind]
-        self.chart_id = chart_id
+        self.chart = chart
+        self.chart_id = chart.id
         self.kind = kind
-        self.id = "%s-%s" % (chart_id, kind)
+        self.id = "%s-%s" % (chart.id, kind)
         self.type_name = spec["type_name"]
         self.schema = spec["schema"]
         self.lines = [("%s-%s" % (self.id, human.lower()), human, options) for human, options in spec["lines"]]
+        self.series = {sid: chart.series(sid, "line") for sid, _, _ in self.lines}
         self.active = True
         self.params = {}
         self.set_params({})
@@ -151,99 +153,87 @@ class Indicator:
             self._series = lambda closes: list(calc.series(closes))
             self._last = lambda closes: list(calc.last(closes))
 
-    def metadata_command(self):
-        return {"action": "register_indicator_metadata", "chartId": self.chart_id, "indicator": self.id,
-                "data": {"params": self.params, "schema": self.schema,
-                         "owner_id": self.chart_id, "ind_type": self.type_name}}
+    def register(self):
+        self.chart.app.register_indicator(self.id, params=self.params, schema=self.schema, owner_id=self.chart_id,
+                                          ind_type=self.type_name)
 
-    def create_commands(self):
-        return [{"action": "create_line_series", "chartId": self.chart_id, "id": sid, "name": human,
-                 "options": options, "indicator": self.id, "humanName": human,
-                 "indicatorTypeName": self.type_name, "indicatorParams": self.params,
-                 "indicatorMetadata": self.schema, "owner_id": self.chart_id, "ind_type": self.type_name}
-                for sid, human, options in self.lines]
+    def create(self):
+        for sid, human, options in self.lines:
+            self.chart.line(sid, name=human, indicator=self.id, human_name=human, indicator_type_name=self.type_name,
+                            indicator_params=self.params, indicator_metadata=self.schema, owner_id=self.chart_id,
+                            ind_type=self.type_name, **options)
 
-    def data_commands(self, times, closes):
+    def load(self, times, closes):
         """Full loads of every line; the naming fields refresh the legend title's parameters."""
-        commands = []
         for (sid, human, _), values in zip(self.lines, self._series(closes)):
             points = [{"time": t, "value": round(v, 4)} for t, v in zip(times, values) if v is not None]
-            commands.append({"action": "set_series_data", "chartId": self.chart_id, "id": sid, "data": points,
-                             "name": human, "indicator": self.id, "humanName": human,
-                             "indicatorTypeName": self.type_name})
-        return commands
+            self.series[sid].set(points, name=human, indicator=self.id, human_name=human,
+                                 indicator_type_name=self.type_name)
 
-    def update_commands(self, time_, closes):
-        return [{"action": "update_series_data", "chartId": self.chart_id, "id": sid,
-                 "data": {"time": time_, "value": round(v, 4)}}
-                for (sid, _, _), v in zip(self.lines, self._last(closes)) if v is not None]
+    def stream(self, time_, closes):
+        for (sid, _, _), v in zip(self.lines, self._last(closes)):
+            if v is not None:
+                self.series[sid].update({"time": time_, "value": round(v, 4)})
 
 
 class ChartFeed:
     """One chart: a market, its candles and volume, and its indicators."""
 
-    def __init__(self, chart_id, symbol, price, bars, now, seed):
-        self.chart_id = chart_id
+    def __init__(self, chart, symbol, price, bars, now, seed):
+        self.chart = chart
+        self.chart_id = chart.id
         self.symbol = symbol
-        self.price_id = chart_id + "-price"
+        self.price_id = chart.id + "-price"
+        self.price = chart.series(self.price_id, "candlestick")
         self.market = Market(symbol, price, seed=seed)
         self.market.generate_history(bars, now)
-        self.indicators = {ind.id: ind for ind in (Indicator(chart_id, "sma"), Indicator(chart_id, "rsi"))}
-        self.annotations = [SignalMarks(chart_id, self.price_id), SessionBox(chart_id), TradePlan(chart_id),
-                            SwingTrendLine(chart_id)]
-        if chart_id == TREND_CHART:
-            self.annotations.append(TrendOverlay(chart_id))
-        if chart_id == FIB_CHART:
-            self.annotations.append(SwingRetracement(chart_id, VISIBLE_BARS))
+        self.indicators = {ind.id: ind for ind in (Indicator(chart, "sma"), Indicator(chart, "rsi"))}
+        self.annotations = [SignalMarks(chart, self.price_id), SessionBox(chart), TradePlan(chart),
+                            SwingTrendLine(chart)]
+        if chart.id == TREND_CHART:
+            self.annotations.append(TrendOverlay(chart))
+        if chart.id == FIB_CHART:
+            self.annotations.append(SwingRetracement(chart, VISIBLE_BARS))
 
-    def _cmd(self, action, **fields):
-        return dict(action=action, chartId=self.chart_id, **fields)
-
-    def _volume_scale_command(self):
+    def _place_volume(self):
         in_pane = any(ind.active and ind.kind == "rsi" for ind in self.indicators.values())
-        margins = VOLUME_MARGINS_ABOVE_PANE if in_pane else VOLUME_MARGINS_ALONE
-        return self._cmd("configure_price_scale", data={"scaleId": "volume", "scaleMargins": margins})
+        self.chart.configure_price_scale("volume", scale_margins=VOLUME_MARGINS_ABOVE_PANE if in_pane
+                                         else VOLUME_MARGINS_ALONE)
 
-    def _view_command(self):
+    def _show_recent_bars(self):
         bars = self.market.bars
-        return self._cmd("set_visible_range", data={"from": bars[-min(VISIBLE_BARS, len(bars))].time,
-                                                   "to": bars[-1].time})
+        self.chart.set_visible_range(bars[-min(VISIBLE_BARS, len(bars))].time, bars[-1].time)
 
-    def setup_commands(self):
+    def setup(self):
         bars = self.market.bars
         times, closes = [b.time for b in bars], self.market.closes()
-        cmds = [
-            self._cmd("create_candlestick_series", id=self.price_id, name=self.symbol, options=CANDLE_OPTIONS),
-            self._cmd("set_series_data", id=self.price_id, data=[b.candle() for b in bars]),
-            self._cmd("set_volume_data", id=self.price_id, data=[b.volume_bar() for b in bars]),
-            self._volume_scale_command(),
-        ]
+        self.chart.candlestick(self.price_id, name=self.symbol, **CANDLE_OPTIONS)
+        self.price.set([b.candle() for b in bars])
+        self.price.set_volume([b.volume_bar() for b in bars])
+        self._place_volume()
         for ind in self.indicators.values():
             # Registered first: the series creation then completes the record with its series and chart.
-            cmds.append(ind.metadata_command())
-            cmds += ind.create_commands()
-            cmds += ind.data_commands(times, closes)
+            ind.register()
+            ind.create()
+            ind.load(times, closes)
         for annotation in self.annotations:
-            cmds += annotation.setup_commands(bars)
-        cmds.append(self._view_command())
-        cmds.append(self._cmd("set_watermark", data={"text": self.symbol, "color": "rgba(255, 255, 255, 0.07)",
-                                                     "fontSize": 44}))
-        return cmds
+            annotation.setup(bars)
+        self._show_recent_bars()
+        self.chart.watermark(self.symbol, color="rgba(255, 255, 255, 0.07)", font_size=44)
 
     def tick(self, new_bar):
         bar = self.market.open_bar() if new_bar else self.market.tick()
         if new_bar:
             self.market.tick()
-        cmds = [self._cmd("update_series_data", id=self.price_id, data=bar.candle()),
-                self._cmd("update_volume_data", id=self.price_id, data=bar.volume_bar())]
+        self.price.update(bar.candle())
+        self.price.update_volume(bar.volume_bar())
         closes = self.market.closes()
         for ind in self.indicators.values():
             if ind.active:
-                cmds += ind.update_commands(bar.time, closes)
+                ind.stream(bar.time, closes)
         if new_bar:
             for annotation in self.annotations:
-                cmds += annotation.bar_closed_commands(self.market.bars)
-        return cmds
+                annotation.bar_closed(self.market.bars)
 
     def reparameterise(self, indicator_id, params):
         ind = self.indicators[indicator_id]
@@ -251,13 +241,14 @@ class ChartFeed:
         bars = self.market.bars
         log("[demo] %s %s recomputed with %s" % (self.chart_id, ind.type_name, json.dumps(ind.params)))
         # Re-registering puts the parameters actually used into the page's record.
-        return ([ind.metadata_command()] + ind.data_commands([b.time for b in bars], self.market.closes())
-                + [self._view_command()])
+        ind.register()
+        ind.load([b.time for b in bars], self.market.closes())
+        self._show_recent_bars()
 
     def remove(self, indicator_id):
         self.indicators[indicator_id].active = False
         log("[demo] %s stops streaming %s" % (self.chart_id, indicator_id))
-        return [self._volume_scale_command()]
+        self._place_volume()
 
 
 class Demo:
@@ -270,15 +261,6 @@ class Demo:
         self.paper = PaperTrading(self.traded.market)
         self.trends = TrendRows([feed.market for feed in feeds])
 
-    def send(self, commands):
-        """Write commands in order; False when Lumora no longer reads."""
-        try:
-            for command in commands:
-                self.app.send(command)
-            return True
-        except lumora.LumoraError:
-            return False
-
     def call(self, *calls):
         """Runs client calls in order; False when Lumora no longer reads."""
         try:
@@ -289,9 +271,9 @@ class Demo:
             return False
 
     def start_trading(self):
-        """Shows the trading panels and the first trend rows; False when Lumora no longer reads."""
-        return self.call(lambda: self.app.set_trading_visibility(True),
-                         lambda: self.app.update_trend(self.trends.changed()))
+        """Shows the trading panels and the first trend rows."""
+        self.app.set_trading_visibility(True)
+        self.app.update_trend(self.trends.changed())
 
     def answer_trade(self, data):
         """Fills a trade request at the traded market's last price, or says why not."""
@@ -321,31 +303,33 @@ class Demo:
         if moved:
             self.app.update_trend(moved)
 
-    def start_commands(self):
-        cmds = [{"action": "set_layout", "chartId": "chart-0", "layout": "2x2"}]
+    def start(self):
+        """Lays the charts out, fills them and lets them move together."""
+        self.app.layout("2x2")
         for feed in self.feeds:
-            cmds += feed.setup_commands()
-        cmds.append({"action": "set_sync", "chartId": "chart-0", "data": {"enabled": True}})
-        return cmds
+            feed.setup()
+        self.app.set_sync(True)
 
     def handle(self, record):
-        """Commands that answer one action record from Lumora."""
+        """Answers one action record from Lumora."""
         data = record.data
         if record.action == "trade":
-            # A Lumora gone meanwhile shows at the next write of the loop.
-            self.call(lambda: self.answer_trade(data))
-            return []
+            self.answer_trade(data)
+            return
         ind_id = data.get("indicator") if isinstance(data, dict) else None
         feed = self.by_indicator.get(ind_id) if isinstance(ind_id, str) else None
         if feed is None:
-            return []
+            return
         if record.action == "update_indicator":
-            if not feed.indicators[ind_id].active:
-                return []
-            return feed.reparameterise(ind_id, data.get("params"))
-        if record.action == "remove_indicator" and feed.indicators[ind_id].active:
-            return feed.remove(ind_id)
-        return []
+            if feed.indicators[ind_id].active:
+                feed.reparameterise(ind_id, data.get("params"))
+        elif record.action == "remove_indicator" and feed.indicators[ind_id].active:
+            feed.remove(ind_id)
+
+    def tick(self, new_bar):
+        for feed in self.feeds:
+            feed.tick(new_bar)
+        self.mark_trading()
 
     def run(self, rate, bar_seconds, duration):
         """Stream until Lumora goes away or `duration` seconds pass; True when Lumora went away."""
@@ -361,7 +345,7 @@ class Demo:
                 if record is None:
                     return True
                 log(describe(record))
-                if not self.send(self.handle(record)):
+                if not self.call(lambda: self.handle(record)):
                     return True
                 continue
             now = time.monotonic()
@@ -370,10 +354,7 @@ class Demo:
             new_bar = now >= next_bar
             if new_bar:
                 next_bar += bar_seconds
-            cmds = []
-            for feed in self.feeds:
-                cmds += feed.tick(new_bar)
-            if not self.send(cmds) or not self.call(self.mark_trading):
+            if not self.call(lambda: self.tick(new_bar)):
                 return True
             next_tick = max(next_tick + period, now)
 
@@ -427,17 +408,19 @@ def main(argv=None):
 
 def run(executable, display, args, duration):
     try:
-        app = lumora.Lumora(executable, display=display, ready_timeout=args.ready_timeout)
+        # Strict: a command Lumora refuses is a fault of the demo's, raised where it waits.
+        app = lumora.Lumora(executable, display=display, ready_timeout=args.ready_timeout, strict=True)
     except lumora.LumoraError as error:
         log("[demo] %s" % error)
         return 1
     try:
         log("[lumora] ready")
         seed = args.seed
-        feeds = [ChartFeed(chart_id, symbol, price, args.bars, time.time(), None if seed is None else seed + k)
+        feeds = [ChartFeed(app.chart(chart_id), symbol, price, args.bars, time.time(),
+                           None if seed is None else seed + k)
                  for k, (chart_id, symbol, price) in enumerate(MARKETS)]
         demo = Demo(app, feeds)
-        if not (demo.send(demo.start_commands()) and demo.start_trading()):
+        if not demo.call(demo.start, app.wait_idle, demo.start_trading):
             log("[demo] Lumora stopped reading")
         else:
             log("[demo] streaming %g updates/s per chart; close the window to end" % args.rate)
@@ -448,6 +431,9 @@ def run(executable, display, args, duration):
         code = app.wait()
         log("[demo] Lumora exited with status %d" % code)
         return code if code >= 0 else 128 - code  # killed by a signal: the shell's convention
+    except lumora.CommandError as error:
+        log("[demo] Lumora refused a command of the demo's: %s" % error)
+        return 1
     except KeyboardInterrupt:
         log("[demo] interrupted, closing Lumora")
         raise

@@ -3,9 +3,9 @@ complete trading session, the trade planned at the strategy's latest signal (a p
 tool that moves to each new signal), a trend line through the two latest swing lows,
 and on one chart a Fibonacci retracement over the swing in view.
 
-Everything here builds commands only; the controller sends them in its own order. The
-drawings are made from closed bars (all but the one being formed) and made again when
-a bar closes.
+Each drawing draws through the client's Chart it is given; the controller calls it in
+its own order. The drawings are made from closed bars (all but the one being formed) and
+made again when a bar closes.
 """
 
 from annotations import closed, price_text
@@ -49,21 +49,21 @@ def interval(bars):
 
 class RedrawnOnClose:
     """A drawing made from the closed bars at set-up and made again when a bar closes;
-    `commands(bars)` gives what changed."""
+    `draw(bars)` draws what changed."""
 
-    def setup_commands(self, bars):
-        return self.commands(bars)
+    def setup(self, bars):
+        self.draw(bars)
 
-    def bar_closed_commands(self, bars):
-        return self.commands(bars)
+    def bar_closed(self, bars):
+        self.draw(bars)
 
 
 class SessionBox(RedrawnOnClose):
     """The last complete session's high-to-low range, from its first bar to its last."""
 
-    def __init__(self, chart_id):
-        self.chart_id = chart_id
-        self.box_id = chart_id + "-session"
+    def __init__(self, chart):
+        self.chart = chart
+        self.box_id = chart.id + "-session"
         self.session = None  # time of the first bar of the session drawn
 
     def _fields(self, session):
@@ -72,17 +72,18 @@ class SessionBox(RedrawnOnClose):
                 "top_price": round(high, 4), "bottom_price": round(low, 4),
                 "text": "Last session  H %s  L %s" % (price_text(high), price_text(low))}
 
-    def commands(self, bars):
+    def draw(self, bars):
         session = last_session(closed(bars))
         if session is None or session[0].time == self.session:
-            return []
-        action = "create_box" if self.session is None else "update_box"
+            return
+        first = self.session is None
         self.session = session[0].time
-        data = self._fields(session)
-        if action == "create_box":
-            data.update(color=SESSION_COLOUR, border_color=SESSION_BORDER, border_style="dashed",
-                        text_color="#90caf9")
-        return [{"action": action, "chartId": self.chart_id, "id": self.box_id, "data": data}]
+        fields = self._fields(session)
+        if first:
+            self.chart.box(self.box_id, color=SESSION_COLOUR, border_color=SESSION_BORDER, border_style="dashed",
+                           text_color="#90caf9", **fields)
+        else:
+            self.chart.update_box(self.box_id, **fields)
 
 
 def trade_plan(signal, recent):
@@ -102,29 +103,33 @@ class TradePlan:
     run PLAN_BARS bars on (to the chart's right edge until those bars exist). Each new
     signal moves it: one plan a chart keeps the cards from covering each other."""
 
-    def __init__(self, chart_id, strategy=None):
-        self.chart_id = chart_id
-        self.tool_id = chart_id + "-plan"
+    def __init__(self, chart, strategy=None):
+        self.chart = chart
+        self.tool_id = chart.id + "-plan"
         self.strategy = strategy or SmaCross()
         self.drawn = False
 
-    def _command(self, signal, bars):
+    def _draw(self, signal, bars):
         index = next(k for k, b in enumerate(bars) if b.time == signal.time)
         fields = trade_plan(signal, bars[max(0, index + 1 - RANGE_BARS):index + 1])
         fields.update(start_time=signal.time, end_time=signal.time + PLAN_BARS * interval(bars))
-        action = "update_position" if self.drawn else "create_position"
+        if self.drawn:
+            self.chart.update_position(self.tool_id, **fields)
+        else:
+            self.chart.position(self.tool_id, **fields)
         self.drawn = True
-        return [{"action": action, "chartId": self.chart_id, "id": self.tool_id, "data": fields}]
 
-    def setup_commands(self, bars):
+    def setup(self, bars):
         done = closed(bars)
         signals = self.strategy.history([b.time for b in done], [b.close for b in done])
-        return self._command(signals[-1], done) if signals else []
+        if signals:
+            self._draw(signals[-1], done)
 
-    def bar_closed_commands(self, bars):
+    def bar_closed(self, bars):
         done = closed(bars)
         signal = self.strategy.latest([b.time for b in done], [b.close for b in done])
-        return [] if signal is None else self._command(signal, done)
+        if signal is not None:
+            self._draw(signal, done)
 
 
 def swing_lows(bars, reach=SWING_REACH):
@@ -142,9 +147,9 @@ def swing_lows(bars, reach=SWING_REACH):
 class SwingTrendLine(RedrawnOnClose):
     """A trend line through the two latest swing lows, labelled with its direction."""
 
-    def __init__(self, chart_id):
-        self.chart_id = chart_id
-        self.tool_id = chart_id + "-swing-line"
+    def __init__(self, chart):
+        self.chart = chart
+        self.tool_id = chart.id + "-swing-line"
         self.drawn = None  # the fields last sent
 
     def _fields(self, bars):
@@ -158,13 +163,13 @@ class SwingTrendLine(RedrawnOnClose):
                 "end_time": second.time, "end_price": round(second.low, 4),
                 "text": "Rising lows" if rising else "Falling lows", "color": TREND_COLOUR, "width": 2}
 
-    def commands(self, bars):
+    def draw(self, bars):
         fields = self._fields(bars)
         if fields is None or fields == self.drawn:
-            return []
-        action = "create_line_tool" if self.drawn is None else "update_line_tool"
+            return
+        draw = self.chart.line_tool if self.drawn is None else self.chart.update_line_tool
         self.drawn = fields
-        return [{"action": action, "chartId": self.chart_id, "id": self.tool_id, "data": dict(fields)}]
+        draw(self.tool_id, **fields)
 
 
 def swing_in_view(bars):
@@ -181,22 +186,22 @@ class SwingRetracement(RedrawnOnClose):
     """A Fibonacci retracement over the swing of the bars in view: level 0 at the swing's
     latest extreme, level 1 at where it began, reaching the chart's right edge."""
 
-    def __init__(self, chart_id, bars_in_view):
-        self.chart_id = chart_id
-        self.tool_id = chart_id + "-swing-fib"
+    def __init__(self, chart, bars_in_view):
+        self.chart = chart
+        self.tool_id = chart.id + "-swing-fib"
         self.bars_in_view = bars_in_view
         self.drawn = None
 
-    def commands(self, bars):
+    def draw(self, bars):
         done = closed(bars)[-self.bars_in_view:]
         if len(done) < 2:
-            return []
+            return
         start, end, start_price, end_price = swing_in_view(done)
         fields = {"type": "fib", "start_time": end.time, "start_price": round(end_price, 4),
                   "end_time": start.time, "end_price": round(start_price, 4), "extended": True,
                   "color": FIB_COLOUR}
         if fields == self.drawn:
-            return []
-        action = "create_line_tool" if self.drawn is None else "update_line_tool"
+            return
+        draw = self.chart.line_tool if self.drawn is None else self.chart.update_line_tool
         self.drawn = fields
-        return [{"action": action, "chartId": self.chart_id, "id": self.tool_id, "data": dict(fields)}]
+        draw(self.tool_id, **fields)

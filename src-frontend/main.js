@@ -3,17 +3,18 @@
 import {
   charts, seriesMap, chartSeriesMap, indicatorsMetadata, state, getSeriesForChart,
 } from './core/registries.js';
-import { CommandHandlers } from './core/command-handlers.js';
+import { CommandHandlers } from './command-table.js';
 import { CommandQueue, handleCommand } from './core/command-queue.js';
 import { initCharts, createLayout, changeLayout, resizeShownCharts } from './core/chart-grid.js';
 import { scrollToRealTime } from './core/time-scales.js';
 import { SyncManager } from './core/sync.js';
 import { bootstrap, bridgeLog, installErrorReporters } from './core/bootstrap.js';
 import {
-  addLegendItem, toggleLegend, toggleSeriesVisibility, toggleIndicatorVisibility,
+  addLegendItem, toggleLegend, toggleSeriesVisibility, toggleIndicatorVisibility, connectLegend,
 } from './indicators/legend.js';
+import { connectPanes } from './indicators/panes.js';
 import { showNotification } from './chrome/notifications.js';
-import { hideLoader } from './chrome/loader.js';
+import { hideLoader } from './core/loader.js';
 import { togglePanel } from './chrome/panel-toggle.js';
 import { executeTrade } from './chrome/execution-panel.js';
 import {
@@ -21,11 +22,13 @@ import {
 } from './chrome/positions-panel.js';
 import { toggleTrendInfo } from './chrome/trend-panel.js';
 import { showIndicatorSettings, closeModal } from './indicators/settings-dialog.js';
-import { MarkerManager } from './annotations/marker-manager.js';
+import { MarkerManager, connectMarkers } from './annotations/marker-manager.js';
 import { PriceLineManager } from './annotations/price-lines.js';
 import { SegmentedLinePrimitive } from './annotations/segmented-line.js';
+import { connectSegmentedLines } from './annotations/segmented-commands.js';
+import { connectOverlays } from './annotations/overlays.js';
+import { connectChrome } from './chrome/chrome-wiring.js';
 import { SegmentedBandPrimitive } from './annotations/segmented-band.js';
-import { BandSeriesPrimitive } from './annotations/band-series.js';
 import { BoxManager } from './annotations/boxes.js';
 import { PositionToolManager } from './annotations/position-tools.js';
 import { LineToolManager } from './annotations/line-tools.js';
@@ -42,7 +45,7 @@ function publish() {
     CommandQueue, CommandHandlers, handleCommand,
     initCharts, createLayout, changeLayout, scrollToRealTime,
     SyncManager,
-    MarkerManager, PriceLineManager, SegmentedLinePrimitive, SegmentedBandPrimitive, BandSeriesPrimitive,
+    MarkerManager, PriceLineManager, SegmentedLinePrimitive, SegmentedBandPrimitive,
     BoxManager, PositionToolManager, LineToolManager,
     addLegendItem, toggleLegend, toggleSeriesVisibility, toggleIndicatorVisibility,
     showNotification, hideLoader,
@@ -64,6 +67,19 @@ function publish() {
   }
 }
 
+// What core publishes reaches the layers over the charts, the legend and the panels: a
+// full load reaches a series' segmented line, then the bands, then the drawing tools.
+function connectSubsystems() {
+  connectLegend();
+  connectSegmentedLines();
+  connectPanes();
+  connectOverlays();
+  connectMarkers();
+  connectChrome();
+}
+
+CommandQueue.handlers = CommandHandlers;
+connectSubsystems();
 window.addEventListener('contextmenu', (event) => event.preventDefault());
 installErrorReporters();
 window.addEventListener('resize', resizeShownCharts);

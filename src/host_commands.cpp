@@ -124,8 +124,15 @@ void page_log(const nlohmann::json& args, const ReplyTo& reply) {
     if (auto* rejection = std::get_if<HostReply>(&message)) {
         return reply(std::move(*rejection));
     }
+    std::optional<std::uint64_t> line;
+    if (const nlohmann::json* number = find_argument(args, "line")) {
+        if (!number->is_number_unsigned() || number->get<std::uint64_t>() == 0) {
+            return reply(HostReply::rejected(argument_error(kCommand, "line", "expected an input line number from 1")));
+        }
+        line = number->get<std::uint64_t>();
+    }
     const std::optional<std::string> text =
-        log_record_text(Record{*level, kPageTarget, std::get<std::string>(message)});
+        log_record_text(Record{*level, kPageTarget, std::get<std::string>(message)}, line);
     if (!text) {
         return reply(HostReply::rejected(argument_error(kCommand, "message", "string is not valid UTF-8")));
     }

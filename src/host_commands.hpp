@@ -34,7 +34,8 @@ void emit_to_backend(const nlohmann::json& args, const ReplyTo& reply);
 // Queues a log record of the page's, {"action":"log","level":<level>,"message":<message>,
 // "target":"lumora_page"}, waiting for room as emit_to_backend does. `level` is one of
 // "ERROR", "WARN", "INFO" and "DEBUG"; the target is the host's to set, so the page
-// cannot pass its records off as another component's.
+// cannot pass its records off as another component's. An optional `line`, the number of
+// the input line the record is about (from 1), is written as the record's "line".
 void page_log(const nlohmann::json& args, const ReplyTo& reply);
 // Replaces the current time zone with `tz` if it is a known IANA name.
 HostReply set_timezone(const nlohmann::json& args);

@@ -47,9 +47,9 @@ void run_intake(shell::AppHandle page) {
         if (line->nested_too_deep) {
             log_warn(kHostTarget, refusal_of_deep_line(line->number));
         } else if (line->continued) {
-            page.emit_command_rest(std::move(line->text));
+            page.emit_command_rest(std::move(line->text), line->number);
         } else {
-            page.emit_command(std::move(line->text));
+            page.emit_command(std::move(line->text), line->number);
         }
     }
 }

@@ -27,13 +27,14 @@ std::string_view level_name(Level level) {
 
 constinit StdoutLogger LOGGER;
 
-std::optional<std::string> log_record_text(const Record& record) {
-    const nlohmann::json line = {
+std::optional<std::string> log_record_text(const Record& record, std::optional<std::uint64_t> input_line) {
+    nlohmann::json line = {
         {"action", "log"},
         {"level", level_name(record.level)},
         {"message", std::string(record.message)},
         {"target", std::string(record.target)},
     };
+    if (input_line) line["line"] = *input_line;
     try {
         return to_json_text(line);
     } catch (const std::invalid_argument&) {

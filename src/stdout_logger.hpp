@@ -2,6 +2,7 @@
 
 #include "logging.hpp"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,9 +23,11 @@ public:
 
 extern StdoutLogger LOGGER;
 
-// The text of one log record, {"action":"log","level":...,"message":...,"target":...};
-// nothing when the message or target is not UTF-8 and so has no JSON text.
-std::optional<std::string> log_record_text(const Record& record);
+// The text of one log record, {"action":"log","level":...,"message":...,"target":...},
+// with "line" when the record is about an input line; nothing when the message or
+// target is not UTF-8 and so has no JSON text.
+std::optional<std::string> log_record_text(const Record& record,
+                                           std::optional<std::uint64_t> input_line = std::nullopt);
 
 // The level whose record name ("ERROR", "WARN", "INFO", "DEBUG", "TRACE") is `name`.
 std::optional<Level> level_named(std::string_view name);

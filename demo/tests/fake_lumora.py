@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Stands in for build/lumora in the controller's tests: same pipes, scripted page.
 
-Writes a log record and the ready line, records every command line it reads
-to $FAKE_LUMORA_RECORD and, in mode "indicators", plays the user: once the
+Writes a log record and the ready line, answers `echo` as the page does, records every
+other command line it reads to $FAKE_LUMORA_RECORD and, in mode "indicators", plays the
+user: once the
 demo's set-up is in, it removes one indicator and re-parameterises another,
 waits for the answer and a few live ticks, then exits as a closed window
 would. In mode "idle" it only records until it is killed.
@@ -28,11 +29,14 @@ emit("__READY__")
 phase = "setup"
 ticks_after_answer = 0
 for line in sys.stdin:
+    cmd = json.loads(line)
+    if cmd["action"] == "echo":  # the client waits for the page: answered, not recorded
+        emit({"action": "echo", "data": {"token": cmd.get("token")}})
+        continue
     record.write(line)
     record.flush()
     if mode != "indicators":
         continue
-    cmd = json.loads(line)
     if phase == "setup" and cmd["action"] == "set_sync":
         emit({"action": "remove_indicator", "data": {"indicator": "chart-2-rsi"}})
         emit({"action": "update_indicator", "data": {"ind_type": "SMA", "indicator": "chart-1-sma",

@@ -130,10 +130,10 @@ class ControllerWithFakeLumoraTest(unittest.TestCase):
         self.assertEqual(sorted(window[1]["data"]), sorted(symbol for _, symbol, _ in controller.MARKETS))
         before = [c for c in before if c["action"] not in WINDOW_ACTIONS]
         after = [c for c in after if c["action"] not in WINDOW_ACTIONS]
+        # Commands for the whole window name no chart.
         for cmd in before + after:
-            self.assertIn("action", cmd)
-            self.assertIn(cmd["chartId"], ("chart-0", "chart-1", "chart-2", "chart-3"))
-        self.assertEqual(before[0], {"action": "set_layout", "chartId": "chart-0", "layout": "2x2"})
+            self.assertIn(cmd.get("chartId", "none"), ("chart-0", "chart-1", "chart-2", "chart-3", "none"))
+        self.assertEqual(before[0], {"action": "set_layout", "layout": "2x2"})
         # Volume moves above the RSI band, and back to the foot of the chart once the band goes.
         volume_scales = [(c["chartId"], c["data"]) for c in before if c["action"] == "configure_price_scale"]
         above = {"scaleId": "volume", "scaleMargins": controller.VOLUME_MARGINS_ABOVE_PANE}
@@ -144,8 +144,8 @@ class ControllerWithFakeLumoraTest(unittest.TestCase):
         self.check_streaming(before, after)
 
     def check_setup(self, cmds):
-        actions = [(c["action"], c["chartId"], c.get("id") or c.get("indicator")) for c in cmds]
-        sync = actions.index(("set_sync", "chart-0", None))
+        actions = [(c["action"], c.get("chartId"), c.get("id") or c.get("indicator")) for c in cmds]
+        sync = actions.index(("set_sync", None, None))
         self.assertEqual(cmds[sync]["data"], {"enabled": True})
         setup = cmds[:sync]
         for chart, symbol, _ in controller.MARKETS:
@@ -154,7 +154,7 @@ class ControllerWithFakeLumoraTest(unittest.TestCase):
             self.assertEqual(len(candles), 300)
             self.assertEqual({b["time"] - a["time"] for a, b in zip(candles, candles[1:])}, {60})
             self.assertLessEqual(candles[-1]["time"], time.time())
-            volume = next(c for c in setup if c["action"] == "set_volume_data" and c["chartId"] == chart)
+            volume = next(c for c in setup if c["action"] == "set_volume_data" and c.get("chartId") == chart)
             self.assertEqual((volume["id"], len(volume["data"])), (price, 300))
             self.assertLess(actions.index(("set_volume_data", chart, price)),
                             actions.index(("configure_price_scale", chart, None)))
@@ -166,17 +166,17 @@ class ControllerWithFakeLumoraTest(unittest.TestCase):
             self.assertGreater(view, max(i for i, a in enumerate(actions[:sync])
                                          if a[0] == "set_series_data" and a[1] == chart))
             # The strategy's arrows and its last signal's line, on the price, in view.
-            marks = [c for c in setup if c["chartId"] == chart and c["action"] in ("add_markers_bulk", "create_price_line")]
+            marks = [c for c in setup if c.get("chartId") == chart and c["action"] in ("add_markers_bulk", "create_price_line")]
             self.assertEqual([(c["action"], c["id"]) for c in marks],
                              [("add_markers_bulk", price), ("create_price_line", price)])
             last_signal = marks[0]["data"][-1]["time"]
             self.assertEqual(marks[1]["options"]["price"], next(b["close"] for b in candles if b["time"] == last_signal))
             self.assertLess(actions.index(("create_price_line", chart, price)), view)
-            watermark = next(c for c in setup if c["action"] == "set_watermark" and c["chartId"] == chart)
+            watermark = next(c for c in setup if c["action"] == "set_watermark" and c.get("chartId") == chart)
             self.assertEqual(watermark["data"]["text"], symbol)
             for kind, type_name, lines in (("sma", "SMA", ["sma"]), ("rsi", "RSI", ["rsi", "signal"])):
                 ind = "%s-%s" % (chart, kind)
-                registered = actions.index(("register_indicator_metadata", chart, ind))
+                registered = actions.index(("register_indicator_metadata", None, ind))
                 self.assertEqual(cmds[registered]["data"]["ind_type"], type_name)
                 for line in lines:
                     sid = "%s-%s" % (ind, line)
@@ -191,7 +191,7 @@ class ControllerWithFakeLumoraTest(unittest.TestCase):
         history = {c["chartId"]: c["data"] for c in cmds
                    if c["action"] == "set_series_data" and c["id"].endswith("-price")}
         answers = [c for c in cmds if c["action"] in ("set_series_data", "register_indicator_metadata")
-                   and c["chartId"] in ("chart-1", "chart-3")][-5:]
+                   and (c.get("chartId") or c["indicator"]).startswith(("chart-1", "chart-3"))][-5:]
         sma_meta, sma_data, rsi_meta = answers[0], answers[1], answers[2]
         self.assertEqual((sma_meta["indicator"], sma_meta["data"]["params"]), ("chart-1-sma", {"length": 5}))
         self.assertEqual((rsi_meta["indicator"], rsi_meta["data"]["params"]),
@@ -222,7 +222,7 @@ class ControllerWithFakeLumoraTest(unittest.TestCase):
         closes = {}
         checked = 0
         for c in before + after:
-            if c["chartId"] != "chart-1":
+            if c.get("chartId") != "chart-1":
                 continue
             if c["action"] == "set_series_data" and c["id"] == "chart-1-price":
                 closes = {b["time"]: b["close"] for b in c["data"]}

@@ -1,6 +1,6 @@
 """The demo against the real binary on a private X server: its commands reach a page
-that knows them, and the indicator round trips come back through the window."""
-import logging
+that knows them (strict: a refusal raises at the next wait), and the indicator round
+trips come back through the window."""
 import os
 import shutil
 import sys
@@ -21,28 +21,27 @@ class DemoAgainstLumoraTest(unittest.TestCase):
     def setUp(self):
         display = lumora.VirtualDisplay(1600, 1000)
         self.addCleanup(display.close)
-        self.app = lumora.Lumora(BINARY, display=display.name)
+        self.app = lumora.Lumora(BINARY, display=display.name, strict=True)
         self.addCleanup(self.app.terminate)
 
+    def feeds(self):
+        return [controller.ChartFeed(self.app.chart(chart_id), symbol, price, 300, time.time(), k)
+                for k, (chart_id, symbol, price) in enumerate(controller.MARKETS)]
+
     def test_indicator_round_trips_through_the_page(self):
-        feeds = [controller.ChartFeed(chart_id, symbol, price, 300, time.time(), k)
-                 for k, (chart_id, symbol, price) in enumerate(controller.MARKETS)]
+        feeds = self.feeds()
         demo = controller.Demo(self.app, feeds)
         records = []
         handle = demo.handle
         demo.handle = lambda record: (records.append(record), handle(record))[1]
-        # Every command the demo sends is one the page takes: none comes back refused.
-        with self.assertNoLogs("lumora.lumora_page", level="WARNING"):
-            self.assertTrue(demo.send(demo.start_commands()))
-            # What the legend's dialog and remove button do, sent as commands: the page stores
-            # and echoes them only for indicators that the demo registered and showed.
-            self.assertTrue(demo.send([
-                {"action": "update_indicator", "chartId": "chart-1", "indicator": "chart-1-sma", "params": {"length": 7}},
-                {"action": "remove_indicator", "chartId": "chart-2", "indicator": "chart-2-rsi"},
-            ]))
-            self.app.wait_idle(120)  # the answers are in: the demo's loop takes them first
-            went_away = demo.run(rate=10, bar_seconds=1, duration=3)
-            self.app.wait_idle(120)
+        demo.start()
+        # What the legend's dialog and remove button do: the page stores and echoes them only
+        # for indicators that the demo registered and showed.
+        self.app.update_indicator("chart-1-sma", {"length": 7})
+        self.app.chart(2).remove_indicator("chart-2-rsi")
+        self.app.wait_idle(120)  # the answers are in: the demo's loop takes them first
+        went_away = demo.run(rate=10, bar_seconds=1, duration=3)
+        self.app.wait_idle(120)
         self.assertFalse(went_away, "Lumora stopped during the demo")
         got = [(r.action, r.data) for r in records]
         self.assertEqual([r for r in got if r[0] == "js_error"], [])
@@ -54,16 +53,10 @@ class DemoAgainstLumoraTest(unittest.TestCase):
         self.assertTrue(feeds[3].indicators["chart-3-rsi"].active)
 
     def test_paper_trading_reaches_the_page_without_a_refusal(self):
-        refusals = []
-        handler = logging.Handler(logging.WARNING)
-        handler.emit = refusals.append
-        page_log = logging.getLogger("lumora.lumora_page")
-        page_log.addHandler(handler)
-        self.addCleanup(page_log.removeHandler, handler)
-        feeds = [controller.ChartFeed(chart_id, symbol, price, 300, time.time(), k)
-                 for k, (chart_id, symbol, price) in enumerate(controller.MARKETS)]
+        feeds = self.feeds()
         demo = controller.Demo(self.app, feeds)
-        self.assertTrue(demo.send(demo.start_commands()) and demo.start_trading())
+        demo.start()
+        demo.start_trading()
         # Levels a tick's move crosses, so the position closes into the history during the run.
         price = feeds[0].market.price
         demo.handle(lumora.Record("trade", {"side": "sell", "qty": 2, "tp": price * 0.9995, "sl": price * 1.0005}, ""))
@@ -71,7 +64,6 @@ class DemoAgainstLumoraTest(unittest.TestCase):
         self.assertFalse(demo.run(rate=10, bar_seconds=1, duration=3), "Lumora stopped during the demo")
         self.app.wait_idle(120)
         self.assertEqual(len(demo.paper.trades), 1)
-        self.assertEqual([record.getMessage() for record in refusals], [])
 
 
 if __name__ == "__main__":

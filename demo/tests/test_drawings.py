@@ -10,6 +10,7 @@ from drawings import (  # noqa: E402
 )
 from market import Bar  # noqa: E402
 from signals import BUY, SELL, Signal, SmaCross  # noqa: E402
+from .recorder import Recorder  # noqa: E402
 
 T0 = 1_700_006_400  # a session boundary
 
@@ -26,6 +27,17 @@ def bars(lows, start=T0, step=60, height=2):
 
 def actions(cmds):
     return [(c["action"], c["id"]) for c in cmds]
+
+
+def drawn(draw, history):
+    """What a drawing's `draw` (its setup or bar_closed) wrote for `history`."""
+    lumora = draw.__self__.chart.app
+    draw(history)
+    return lumora.take()
+
+
+def on(chart_id):
+    return Recorder().chart(chart_id)
 
 
 class SessionTest(unittest.TestCase):
@@ -48,9 +60,9 @@ class SessionTest(unittest.TestCase):
         per_session = SESSION_SECONDS // 600
         lows = [100 + k % 7 for k in range(2 * per_session + 2)]
         history = bars(lows, step=600)
-        box = SessionBox("chart-2")
+        box = SessionBox(on("chart-2"))
         # The last bar is still forming: the first session is the last complete one.
-        cmds = box.setup_commands(history[:per_session + 2])
+        cmds = drawn(box.setup, history[:per_session + 2])
         self.assertEqual(actions(cmds), [("create_box", "chart-2-session")])
         session = history[:per_session]
         data = cmds[0]["data"]
@@ -58,8 +70,8 @@ class SessionTest(unittest.TestCase):
         self.assertEqual((data["top_price"], data["bottom_price"]), (max(b.high for b in session),
                                                                      min(b.low for b in session)))
         self.assertIn("H 108.00  L 100.00", data["text"])
-        self.assertEqual(box.bar_closed_commands(history[:per_session + 3]), [])
-        cmds = box.bar_closed_commands(history)
+        self.assertEqual(drawn(box.bar_closed, history[:per_session + 3]), [])
+        cmds = drawn(box.bar_closed, history)
         self.assertEqual(actions(cmds), [("update_box", "chart-2-session")])
         self.assertEqual(cmds[0]["data"]["start_time"], history[per_session].time)
         self.assertNotIn("color", cmds[0]["data"])
@@ -80,24 +92,24 @@ class TradePlanTest(unittest.TestCase):
                 self.assertEqual(plan["quantity"], round(10_000 / signal.price))
 
     def test_one_plan_a_chart_follows_the_latest_signal(self):
-        plan = TradePlan("chart-1", SmaCross(1, 2))  # a signal wherever the closes turn
+        plan = TradePlan(on("chart-1"), SmaCross(1, 2))  # a signal wherever the closes turn
         closes = [1, 2, 3, 2, 1, 2, 1]  # signals at the bars of index 3 and 5; the last bar forms
         history = bars([c - 1 for c in closes])
         for bar, close in zip(history, closes):
             bar.close = close
-        cmds = plan.setup_commands(history)
+        cmds = drawn(plan.setup, history)
         self.assertEqual(actions(cmds), [("create_position", "chart-1-plan")])
         data = cmds[0]["data"]
         self.assertEqual((data["type"], data["entry_price"], data["start_time"]), ("long", 2, history[5].time))
         self.assertEqual(data["end_time"], history[5].time + 30 * 60)
         # The bar of index 6 closes down: the plan moves to that sell.
         closing = history + bars([0], start=history[-1].time + 60)
-        cmds = plan.bar_closed_commands(closing)
+        cmds = drawn(plan.bar_closed, closing)
         self.assertEqual(actions(cmds), [("update_position", "chart-1-plan")])
         self.assertEqual((cmds[0]["data"]["type"], cmds[0]["data"]["start_time"]), ("short", history[6].time))
 
     def test_no_signal_no_plan(self):
-        self.assertEqual(TradePlan("chart-0", SmaCross(1, 2)).setup_commands(bars([1, 2, 3, 4])), [])
+        self.assertEqual(drawn(TradePlan(on("chart-0"), SmaCross(1, 2)).setup, bars([1, 2, 3, 4])), [])
 
 
 class SwingTest(unittest.TestCase):
@@ -115,14 +127,14 @@ class SwingTest(unittest.TestCase):
     def test_trend_line_through_the_two_latest_swing_lows(self):
         lows = [20, 15, 10, 15, 20, 18, 16, 14, 12, 14, 16, 18, 20, 18, 16, 14, 16, 18, 20, 22, 24, 26]
         history = bars(lows)
-        line = SwingTrendLine("chart-3")
-        cmds = line.setup_commands(history)
+        line = SwingTrendLine(on("chart-3"))
+        cmds = drawn(line.setup, history)
         self.assertEqual(actions(cmds), [("create_line_tool", "chart-3-swing-line")])
         data = cmds[0]["data"]
         self.assertEqual((data["start_time"], data["start_price"]), (history[8].time, 12))
         self.assertEqual((data["end_time"], data["end_price"]), (history[15].time, 14))
         self.assertEqual((data["type"], data["text"]), ("trendline", "Rising lows"))
-        self.assertEqual(line.bar_closed_commands(history + bars([30], start=history[-1].time + 60)), [])
+        self.assertEqual(drawn(line.bar_closed, history + bars([30], start=history[-1].time + 60)), [])
 
     def test_retracement_from_the_latest_extreme_back_to_where_the_swing_began(self):
         rising = bars([10, 8, 6, 9, 12, 15, 13])
@@ -131,7 +143,7 @@ class SwingTest(unittest.TestCase):
             with self.subTest(name):
                 start, end, start_price, end_price = swing_in_view(history)
                 self.assertEqual((start, end), (history[first], history[last]))
-                cmds = SwingRetracement("chart-1", 100).setup_commands(history + bars([0], start=T0 + 3600))
+                cmds = drawn(SwingRetracement(on("chart-1"), 100).setup, history + bars([0], start=T0 + 3600))
                 data = cmds[0]["data"]
                 # Level 0 (the first point) at the latest extreme, level 1 where the swing began.
                 self.assertEqual((data["start_time"], data["start_price"]), (end.time, end_price))

@@ -9,6 +9,8 @@ import controller  # noqa: E402
 import lumora  # noqa: E402  (on the path through controller)
 from paper_trading import PaperTrading, TradeRefused  # noqa: E402
 
+from .recorder import Recorder  # noqa: E402
+
 
 class FixedMarket:
     """A market whose price the test sets."""
@@ -92,20 +94,21 @@ class RecordingApp:
 class DemoTradingTest(unittest.TestCase):
     def setUp(self):
         self.app = RecordingApp()
-        feeds = [controller.ChartFeed(chart_id, symbol, price, 60, 1_700_000_000, k)
+        charts = Recorder()
+        feeds = [controller.ChartFeed(charts.chart(chart_id), symbol, price, 60, 1_700_000_000, k)
                  for k, (chart_id, symbol, price) in enumerate(controller.MARKETS)]
         self.demo = controller.Demo(self.app, feeds)
         self.market = feeds[0].market
 
     def test_start_shows_the_panels_and_a_row_per_market(self):
-        self.assertTrue(self.demo.start_trading())
+        self.demo.start_trading()
         (shown, visible), (name, rows) = self.app.calls
         self.assertEqual((shown, visible, name), ("set_trading_visibility", True, "update_trend"))
         self.assertEqual(sorted(rows), sorted(symbol for _, symbol, _ in controller.MARKETS))
 
     def test_a_trade_request_opens_a_position_that_closes_at_its_take_profit(self):
         price = self.market.price
-        self.assertEqual(self.demo.handle(lumora.Record("trade", request("buy", 3, tp=round(price * 1.01, 4)), "")), [])
+        self.demo.handle(lumora.Record("trade", request("buy", 3, tp=round(price * 1.01, 4)), ""))
         names = [call[0] for call in self.app.calls]
         self.assertEqual(names, ["notify", "update_positions"])
         self.assertIn("Filled BUY 3 LUMA/USD", self.app.calls[0][1])

@@ -13,6 +13,8 @@ Lumora's log records reach the logging module under the logger "lumora.<target>"
 Without an X display, VirtualDisplay or display_if_needed() give a private Xvfb.
 """
 
+import logging
+
 # The project's version, which CMakeLists.txt and package.json carry too (a test keeps them
 # equal); pyproject.toml reads it from here.
 __version__ = "0.9.2"
@@ -20,10 +22,13 @@ __version__ = "0.9.2"
 from .app import Lumora
 from .chart import Chart
 from .display import VirtualDisplay, display_if_needed, has_display
-from .errors import LumoraError
+from .errors import CommandError, LumoraError, Refusal
 from .executable import find_executable
 from .records import Record, RecordStream
 from .series import Series
 
-__all__ = ["Lumora", "Chart", "Series", "Record", "RecordStream", "LumoraError", "VirtualDisplay",
-           "display_if_needed", "has_display", "find_executable"]
+# A library logs only where its user asks it to.
+logging.getLogger("lumora").addHandler(logging.NullHandler())
+
+__all__ = ["Lumora", "Chart", "Series", "Record", "RecordStream", "LumoraError", "CommandError", "Refusal",
+           "VirtualDisplay", "display_if_needed", "has_display", "find_executable"]

@@ -1,17 +1,19 @@
 """One Lumora process: its start, its end, and the commands that concern the whole window."""
 
+import concurrent.futures
 import itertools
 import json
-import os
 import subprocess
 import threading
+from typing import Any, Callable, Iterable, Mapping, Optional, Sequence, Union
 
 from .chart import CHART_IDS, Chart
+from .commands import sends, writes
 from .display import display_environment
-from .errors import LumoraError
+from .errors import CommandError, LumoraError
 from .executable import find_executable
-from .options import present
-from .records import RecordReader
+from .hints import JSON, Id
+from .records import RecordReader, RecordStream
 from .writer import LineWriter
 
 _COMPACT = json.JSONEncoder(separators=(",", ":"), allow_nan=False).encode
@@ -37,10 +39,18 @@ class Lumora:
     (default: this process's). `capture_stderr`: keep Lumora's standard error in
     `stderr_output` instead of passing it through. `trace`: a callable given every line
     Lumora writes, as bytes without its line feed, on the reader thread.
+
+    `strict`: a command that Lumora refuses, drops or fails to run raises CommandError,
+    naming it, at the next call that waits for Lumora: wait_idle(), a chart's
+    screenshot(), or leaving the `with` block (which first waits until the page has run
+    everything). Without it such commands are only logged.
     """
 
-    def __init__(self, executable=None, *, args=(), display=None, env=None, ready_timeout=30.0,
-                 wait_ready=True, capture_stderr=False, trace=None):
+    def __init__(self, executable: Optional[str] = None, *, args: Sequence[str] = (), display: Any = None,
+                 env: Optional[Mapping[str, str]] = None, ready_timeout: float = 30.0, wait_ready: bool = True,
+                 capture_stderr: bool = False, trace: Optional[Callable[[bytes], None]] = None,
+                 strict: bool = False):
+        self.strict = strict
         self.executable = find_executable(executable)
         if display is not None:
             env = display_environment(display, env)
@@ -51,7 +61,7 @@ class Lumora:
         if capture_stderr:
             threading.Thread(target=self._read_stderr, name="lumora-stderr", daemon=True).start()
         self._writer = LineWriter(self.process.stdin)
-        self._reader = RecordReader(self.process.stdout, trace)
+        self._reader = RecordReader(self.process.stdout, trace, keep_refusals=strict)
         self._tokens = itertools.count(1)
         self._charts = [Chart(self, chart_id) for chart_id in CHART_IDS]
         if wait_ready:
@@ -62,7 +72,7 @@ class Lumora:
                 raise
 
     # --- life of the process --------------------------------------------------------------
-    def wait_ready(self, timeout=30.0):
+    def wait_ready(self, timeout: float = 30.0) -> None:
         """Waits for the ready line; LumoraError quoting Lumora's last log records if it fails."""
         if self._reader.wait_ready(timeout):
             return
@@ -91,15 +101,15 @@ class Lumora:
                 self._stderr += chunk
 
     @property
-    def stderr_output(self):
+    def stderr_output(self) -> bytes:
         """What Lumora wrote to its standard error so far (with capture_stderr=True)."""
         return bytes(self._stderr)
 
-    def end_input(self):
+    def end_input(self) -> None:
         """Writes what is queued and closes Lumora's input. The window stays open and usable."""
         self._writer.close()
 
-    def wait(self, timeout=None):
+    def wait(self, timeout: Optional[float] = None) -> int:
         """Waits until Lumora ends (the user closed the window); its exit status.
 
         Raises TimeoutError when it still runs after `timeout` seconds.
@@ -111,12 +121,12 @@ class Lumora:
         self._reader.wait_ended(5)
         return status
 
-    def close(self, timeout=None):
+    def close(self, timeout: Optional[float] = None) -> int:
         """end_input(), then wait(timeout): the window closes when the user closes it."""
         self.end_input()
         return self.wait(timeout)
 
-    def terminate(self, grace=5.0):
+    def terminate(self, grace: float = 5.0) -> int:
         """Ends Lumora now (SIGTERM, SIGKILL after `grace` seconds); its exit status."""
         if self.process.poll() is None:
             self.process.terminate()
@@ -129,7 +139,7 @@ class Lumora:
         self._reader.wait_ended(5)
         return self.process.returncode
 
-    def __enter__(self):
+    def __enter__(self) -> "Lumora":
         return self
 
     def __exit__(self, exc_type, exc, tb):
@@ -137,55 +147,83 @@ class Lumora:
             self.terminate()
             return
         try:
+            if self.strict:
+                self._check_commands_at_exit()
             self.close()
         except BaseException:
             self.terminate()
             raise
 
+    def _check_commands_at_exit(self):
+        if self.process.poll() is None:
+            try:
+                self.wait_idle()
+                return
+            except LumoraError:  # the window was closed meanwhile: report what came
+                pass
+        self._raise_refusals()
+
+    def _raise_refusals(self):
+        """In strict mode, CommandError for the commands refused since the last check."""
+        if self.strict:
+            refusals = self._reader.take_refusals()
+            if refusals:
+                raise CommandError(refusals)
+
     # --- talking to the page -----------------------------------------------------------------
-    def send(self, command):
+    def send(self, command: Mapping[str, Any]) -> None:
         """Writes one command (a dict with an "action") as it is."""
         if not isinstance(command, dict) or not isinstance(command.get("action"), str):
             raise TypeError("a command is a dict with a string 'action'")
         self._writer.write(_COMPACT(command) + "\n")
 
-    def send_raw(self, data):
-        """Writes bytes or text exactly as given: lines you encoded yourself, line feeds included."""
-        self._writer.write(data)
-
-    def _write(self, *parts):
-        """Writes the parts of whole lines as one unit: no other thread's line comes between them."""
+    def send_raw(self, *parts: Union[str, bytes]) -> None:
+        """Writes bytes or text exactly as given: lines you encoded yourself, line feeds
+        included. Several parts go as one unit: no other thread's line comes between them."""
         self._writer.write(*parts)
 
-    def flush(self, timeout=None):
+    def _address(self):
+        return {}
+
+    def _send_command(self, command):
+        self.send(command)
+
+    def flush(self, timeout: Optional[float] = None) -> None:
         """Waits until every command written so far is in the pipe (not yet run by the page)."""
         self._writer.flush(timeout)
 
-    def wait_idle(self, timeout=60.0):
+    def _answer(self, action, key, command, timeout, what):
+        """Writes `command` and waits for its answer, the `action` record that names `key`."""
+        answer = self._reader.expect(action, key)
+        try:
+            self._writer.write(_COMPACT(command) + "\n")
+            try:
+                return answer.result(timeout)
+            except concurrent.futures.TimeoutError:
+                raise TimeoutError(f"no {what} within {timeout} s") from None
+        finally:
+            self._reader.forget(action, key)
+
+    @writes("echo", filled=("token",), timeout=None)
+    def wait_idle(self, timeout: float = 60.0) -> None:
         """Returns once the page has run every command written before this call.
 
         Sends an `echo` command and waits for the page's answer. Raises TimeoutError
-        after `timeout` seconds and LumoraError when Lumora ends first.
+        after `timeout` seconds and LumoraError when Lumora ends first; in strict mode,
+        CommandError when Lumora refused commands since the last check.
         """
         token = f"idle-{next(self._tokens)}"
-        answer = self._reader.expect("echo", token)
-        try:
-            self._writer.write(_COMPACT({"action": "echo", "token": token}) + "\n")
-            answer.wait(timeout, "echo from the page")
-        finally:
-            self._reader.forget("echo", token)
+        self._answer("echo", token, {"action": "echo", "token": token}, timeout, "echo from the page")
+        self._raise_refusals()
 
     def _screenshot(self, chart_id, timeout):
         filename = f"{chart_id}-{next(self._tokens)}.png"
-        answer = self._reader.expect("screenshot", filename)
-        try:
-            self._writer.write(_COMPACT({"action": "take_screenshot", "chartId": chart_id,
-                                         "filename": filename}) + "\n")
-            return answer.wait(timeout, f"screenshot of {chart_id}")
-        finally:
-            self._reader.forget("screenshot", filename)
+        command = {"action": "take_screenshot", "chartId": chart_id, "filename": filename}
+        data = self._answer("screenshot", filename, command, timeout, f"screenshot of {chart_id}")
+        self._raise_refusals()
+        return data
 
-    def on(self, action, callback=None):
+    def on(self, action: str, callback: Optional[Callable[[JSON], None]] = None):
         """Calls `callback(data)` for every record of `action` ("trade", "update_indicator", ...).
 
         Callbacks run on one thread of their own, in the order of the records; one that
@@ -196,15 +234,15 @@ class Lumora:
         self._reader.add_callback(action, callback)
         return callback
 
-    def off(self, action, callback):
+    def off(self, action: str, callback: Callable[[JSON], None]) -> None:
         """Stops calling `callback` for `action`."""
         self._reader.remove_callback(action, callback)
 
-    def records(self, *actions):
+    def records(self, *actions: str) -> RecordStream:
         """A RecordStream of the action records (only `actions`, when named) from now on."""
         return self._reader.open_stream(actions)
 
-    def chart(self, chart):
+    def chart(self, chart: Union[int, str]) -> Chart:
         """The Chart 0 to 3, by number or by id ("chart-2")."""
         index = CHART_IDS.index(chart) if isinstance(chart, str) and chart in CHART_IDS else chart
         if not isinstance(index, int) or not 0 <= index < len(CHART_IDS):
@@ -212,84 +250,84 @@ class Lumora:
         return self._charts[index]
 
     # --- the window as a whole ----------------------------------------------------------------
-    def layout(self, layout):
-        """Shows one to four charts: "single", "2x1", "1x2", "1p2" or "2x2" (set_layout)."""
-        self.send({"action": "set_layout", "layout": layout})
+    @sends("set_layout")
+    def layout(self, layout: str) -> None:
+        """Shows one to four charts: "single", "2x1", "1x2", "1p2" or "2x2"; removes the loading overlay."""
 
-    def notify(self, message, type="info", *, duration=None, text_color=None):
+    @sends("show_notification")
+    def notify(self, message: str, type: str = "info", *, duration: Optional[float] = None,
+               text_color: Optional[str] = None) -> None:
         """Shows a notification: type "success", "error", "warning" or "info"; duration in ms."""
-        self.send({"action": "show_notification",
-                   "data": present(message=message, type=type, duration=duration, text_color=text_color)})
 
-    def hide_loading(self):
+    @sends("hide_loading")
+    def hide_loading(self) -> None:
         """Removes the loading overlay."""
-        self.send({"action": "hide_loading"})
 
-    def set_tooltip(self, enabled):
+    @sends("set_tooltip")
+    def set_tooltip(self, enabled: bool) -> None:
         """Switches the floating tooltip of every chart on or off."""
-        self.send({"action": "set_tooltip", "data": {"enabled": bool(enabled)}})
 
-    def set_timezone(self, timezone):
+    @sends("set_timezone")
+    def set_timezone(self, timezone: str) -> None:
         """The IANA time zone of every time label ("UTC", "Europe/Berlin", ...)."""
-        self.send({"action": "set_timezone", "data": {"timezone": timezone}})
 
-    def set_sync(self, enabled):
+    @sends("set_sync")
+    def set_sync(self, enabled: bool) -> None:
         """Switches the synchronisation of time range and crosshair across charts on or off."""
-        self.send({"action": "set_sync", "data": {"enabled": bool(enabled)}})
 
-    def set_legend_visibility(self, visible):
+    @sends("set_legend_visibility")
+    def set_legend_visibility(self, visible: bool) -> None:
         """Shows or hides the legends of all charts."""
-        self.send({"action": "set_legend_visibility", "data": {"visible": bool(visible)}})
 
-    def remove_all_markers(self):
+    @sends("remove_all_markers")
+    def remove_all_markers(self) -> None:
         """Removes every marker of every series."""
-        self.send({"action": "remove_all_markers"})
 
-    def remove_all_boxes(self):
+    @sends("remove_all_boxes")
+    def remove_all_boxes(self) -> None:
         """Removes every box of every chart."""
-        self.send({"action": "remove_all_boxes"})
 
-    def remove_all_positions(self):
+    @sends("remove_all_positions")
+    def remove_all_positions(self) -> None:
         """Removes every position tool of every chart."""
-        self.send({"action": "remove_all_positions"})
 
-    def remove_all_line_tools(self):
+    @sends("remove_all_line_tools")
+    def remove_all_line_tools(self) -> None:
         """Removes every line tool of every chart."""
-        self.send({"action": "remove_all_line_tools"})
 
     # --- indicators -----------------------------------------------------------------------------
-    def register_indicator(self, indicator, *, params=None, schema=None, owner_id=None, ind_type=None):
+    @sends("register_indicator_metadata")
+    def register_indicator(self, indicator: Id, *, params: Optional[Mapping[str, Any]] = None,
+                           schema: Optional[Mapping[str, Any]] = None, owner_id: JSON = None,
+                           ind_type: JSON = None) -> None:
         """Stores an indicator's parameters and the schema the settings dialog edits
         (register_indicator_metadata); owner_id and ind_type come back in update_indicator."""
-        self.send({"action": "register_indicator_metadata", "indicator": indicator,
-                   "data": {"params": params or {}, "schema": schema or {}, "owner_id": owner_id,
-                            "ind_type": ind_type}})
 
-    def update_indicator(self, indicator, params):
+    @sends("update_indicator")
+    def update_indicator(self, indicator: Id, params: Mapping[str, Any]) -> None:
         """Stores new parameters of a registered indicator; the page echoes them as update_indicator."""
-        self.send({"action": "update_indicator", "indicator": indicator, "params": params})
 
-    def open_indicator_settings(self, indicator):
+    @sends("open_indicator_settings")
+    def open_indicator_settings(self, indicator: Id) -> None:
         """Opens the settings dialog of an indicator."""
-        self.send({"action": "open_indicator_settings", "indicator": indicator})
 
     # --- trading panels ---------------------------------------------------------------------------
-    def set_trading_visibility(self, visible):
+    @sends("set_trading_visibility")
+    def set_trading_visibility(self, visible: bool) -> None:
         """Shows or hides the execution and positions panels together."""
-        self.send({"action": "set_trading_visibility", "data": {"visible": bool(visible)}})
 
-    def update_positions(self, positions):
+    @sends("update_positions", positions="data")
+    def update_positions(self, positions: Iterable[Mapping[str, Any]]) -> None:
         """Shows the open positions: dicts of side, qty, entry, price, tp, sl, pnl."""
-        self.send({"action": "update_positions", "data": list(positions)})
 
-    def update_history(self, trades):
+    @sends("update_history", trades="data")
+    def update_history(self, trades: Iterable[Mapping[str, Any]]) -> None:
         """Shows the closed trades: dicts of side, qty, entry, exit, pnl."""
-        self.send({"action": "update_history", "data": list(trades)})
 
-    def update_trend(self, rows):
+    @sends("update_trend", rows="data")
+    def update_trend(self, rows: Mapping[str, Any]) -> None:
         """Fills the trend panel: a dict of row name to value, such as {"M15": "up"}."""
-        self.send({"action": "update_trend", "data": dict(rows)})
 
-    def set_trend_info_visibility(self, visible):
+    @sends("set_trend_info_visibility")
+    def set_trend_info_visibility(self, visible: bool) -> None:
         """Shows or hides the trend panel."""
-        self.send({"action": "set_trend_info_visibility", "data": {"visible": bool(visible)}})

@@ -3,6 +3,7 @@
 import contextlib
 import os
 import subprocess
+from typing import Iterator, Mapping, Optional
 
 
 class VirtualDisplay:
@@ -12,7 +13,7 @@ class VirtualDisplay:
     `env` a copy of the environment that points at it.
     """
 
-    def __init__(self, width=1920, height=1080, depth=24):
+    def __init__(self, width: int = 1920, height: int = 1080, depth: int = 24):
         read_fd, write_fd = os.pipe()
         try:
             # -displayfd: Xvfb writes the number it took once it accepts clients, so there
@@ -31,19 +32,19 @@ class VirtualDisplay:
         self.name = ":" + number
         self.env = display_environment(self.name)
 
-    def close(self):
+    def close(self) -> None:
         if self.process.poll() is None:
             self.process.terminate()
             self.process.wait()
 
-    def __enter__(self):
+    def __enter__(self) -> "VirtualDisplay":
         return self
 
     def __exit__(self, *exc):
         self.close()
 
 
-def display_environment(display, base=None):
+def display_environment(display: str, base: Optional[Mapping[str, str]] = None) -> dict:
     """A copy of `base` (default: this process's environment) that draws on X `display`."""
     env = dict(os.environ if base is None else base)
     env["DISPLAY"] = str(display)
@@ -51,13 +52,13 @@ def display_environment(display, base=None):
     return env
 
 
-def has_display():
+def has_display() -> bool:
     """Whether this process's environment names an X or a Wayland display."""
     return bool(os.environ.get("DISPLAY") or os.environ.get("WAYLAND_DISPLAY"))
 
 
 @contextlib.contextmanager
-def display_if_needed(width=1920, height=1080):
+def display_if_needed(width: int = 1920, height: int = 1080) -> Iterator[Optional[str]]:
     """Yields the `display` argument for Lumora: None (the environment's own) when there is
     a display, else the name of a private Xvfb kept for the block."""
     if has_display():

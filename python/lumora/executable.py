@@ -2,6 +2,7 @@
 
 import os
 import shutil
+from typing import Optional, Union
 from pathlib import Path
 
 ENVIRONMENT_VARIABLE = "LUMORA_EXECUTABLE"
@@ -22,7 +23,7 @@ def checkout_build(package_dir):
 _CHECKOUT_BUILD = checkout_build(Path(__file__).resolve().parent)
 
 
-def find_executable(explicit=None):
+def find_executable(explicit: Optional[Union[str, os.PathLike]] = None) -> str:
     """The path of the executable to start.
 
     In this order: `explicit`, else the environment variable LUMORA_EXECUTABLE, else

@@ -3,41 +3,26 @@
 Keyword arguments are written in snake_case (up_color) and sent in the toolkit's
 camelCase (upColor); the keys of nested dicts are converted the same way, and names
 already in camelCase pass unchanged. A name that the toolkit does not know for that
-kind of object is refused with TypeError before anything is sent.
+kind of object is refused with TypeError before anything is sent. The names are the
+declaration's option sets.
 """
 
-_SERIES_COMMON = {
-    "lastValueVisible", "title", "priceScaleId", "visible", "priceLineVisible", "priceLineSource",
-    "priceLineWidth", "priceLineColor", "priceLineStyle", "priceFormat", "baseLineVisible",
-    "baseLineColor", "baseLineWidth", "baseLineStyle",
-}
-_LINE_LOOK = {
-    "lineStyle", "lineWidth", "lineType", "lineVisible", "pointMarkersVisible", "pointMarkersRadius",
-    "crosshairMarkerVisible", "crosshairMarkerRadius", "crosshairMarkerBorderColor",
-    "crosshairMarkerBackgroundColor", "crosshairMarkerBorderWidth", "lastPriceAnimation",
-}
-SERIES_OPTIONS = {
-    "line": frozenset(_SERIES_COMMON | _LINE_LOOK | {"color"}),
-    "area": frozenset(_SERIES_COMMON | _LINE_LOOK | {
-        "topColor", "bottomColor", "relativeGradient", "invertFilledArea", "lineColor"}),
-    "candlestick": frozenset(_SERIES_COMMON | {
-        "upColor", "downColor", "wickVisible", "borderVisible", "borderColor", "borderUpColor",
-        "borderDownColor", "wickColor", "wickUpColor", "wickDownColor"}),
-    "histogram": frozenset(_SERIES_COMMON | {"color", "base"}),
-}
-ANY_SERIES_OPTIONS = frozenset().union(*SERIES_OPTIONS.values())
+from .declaration import OPTION_SETS
 
-CHART_OPTIONS = frozenset({
-    "width", "height", "autoSize", "layout", "leftPriceScale", "rightPriceScale", "overlayPriceScales",
-    "timeScale", "crosshair", "grid", "handleScroll", "handleScale", "kineticScroll", "trackingMode",
-    "localization",
-})
+SERIES_KINDS = ("line", "area", "candlestick", "histogram")
+SERIES_OPTIONS = {kind: frozenset(OPTION_SETS[kind]) for kind in SERIES_KINDS}
+ANY_SERIES_OPTIONS = frozenset(OPTION_SETS["any series"])
 
 
 def camel(name):
     """up_color -> upColor; a name without underscores is returned as it is."""
     head, *rest = name.split("_")
     return head + "".join(part[:1].upper() + part[1:] for part in rest)
+
+
+def snake(name):
+    """upColor -> up_color: the keyword of a field."""
+    return "".join(f"_{letter.lower()}" if letter.isupper() else letter for letter in name)
 
 
 def camel_keys(value):

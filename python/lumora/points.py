@@ -13,8 +13,8 @@ shortest decimal form is most of the cost either way.
 
 A list is written a slice of points at a time and handed over as the slices' texts:
 one text of tens of megabytes, and the many small strings it is joined from, take
-fresh memory whose page faults cost as much as the formatting (a million candles
-were written twice as fast in slices of a thousand, measured).
+fresh memory whose page faults cost as much as the formatting (measured:
+bench/results/design_figures.txt).
 """
 
 import datetime

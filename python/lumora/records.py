@@ -1,17 +1,25 @@
 """Everything Lumora writes, read on a thread of its own and handed to whoever asked for it."""
 
 import collections
+import concurrent.futures
 import json
 import logging
 import queue
 import threading
+from typing import Optional
 
-from .errors import LumoraError
+from .errors import LumoraError, Refusal
 
 READY_LINE = b"__READY__"
 LEVELS = {"ERROR": logging.ERROR, "WARN": logging.WARNING, "INFO": logging.INFO, "DEBUG": logging.DEBUG}
 # Actions that answer one call of this library, and the data field that names the call.
 ANSWER_FIELDS = {"echo": "token", "screenshot": "filename"}
+# Log records that tell of a refused or failed command: the page's, and the host's
+# refusals of lines as it reads them.
+PAGE_TARGET = "lumora_page"
+HOST_TARGET = "quorvel_lib"
+HOST_REFUSAL = "input line "
+REFUSAL_LEVELS = ("WARN", "ERROR")
 
 logger = logging.getLogger("lumora")
 
@@ -28,20 +36,23 @@ class RecordReader:
 
     The ready line sets `ready`. Log records go to Python's logging: logger "lumora."
     followed by the record's target, at the record's level, with the target also in the
-    LogRecord's `target` attribute. An action record that answers a call waiting in
+    LogRecord's `target` attribute; with `keep_refusals`, those that tell of a refused or
+    failed command are also kept for `take_refusals`. An action record that answers a call waiting in
     `expect` goes to that call alone; every other one goes to the open streams and to the
     callbacks of its action. Callbacks run one at a time on a thread of their own, in
     the order of the records, so a slow or blocking callback never stops the reading.
     """
 
-    def __init__(self, stream, trace=None):
+    def __init__(self, stream, trace=None, keep_refusals=False):
         self._stream = stream
         self._trace = trace
+        self._keep_refusals = keep_refusals
         self._cond = threading.Condition()
         self.ready = False
         self.ended = False
         self.recent_logs = collections.deque(maxlen=8)
-        self._answers = {}
+        self._refusals = []
+        self._answers = {}  # (action, key) -> Future of the answer's data
         self._callbacks = {}   # action -> tuple of callables, replaced whole on change
         self._streams = ()
         self._calls = queue.SimpleQueue()
@@ -61,14 +72,21 @@ class RecordReader:
         return not self._thread.is_alive()
 
     def expect(self, action, key):
-        """An answer to wait for: the next `action` record whose data names `key`."""
-        answer = _Answer()
+        """A Future of the data of the next `action` record whose data names `key`; it fails
+        with LumoraError when Lumora's output ends first."""
+        answer = concurrent.futures.Future()
         with self._cond:
             if self.ended:
-                answer.end()
+                answer.set_exception(_ended_before(action))
             else:
                 self._answers[(action, key)] = answer
         return answer
+
+    def take_refusals(self):
+        """The refusals since the last call, oldest first."""
+        with self._cond:
+            refusals, self._refusals = self._refusals, []
+        return refusals
 
     def forget(self, action, key):
         with self._cond:
@@ -109,11 +127,11 @@ class RecordReader:
             self._stream.close()
             with self._cond:
                 self.ended = True
-                answers, self._answers = list(self._answers.values()), {}
+                answers, self._answers = list(self._answers.items()), {}
                 streams = self._streams
                 self._cond.notify_all()
-            for answer in answers:
-                answer.end()
+            for (action, _), answer in answers:
+                answer.set_exception(_ended_before(action))
             for stream in streams:
                 stream.offer_end()
             self._calls.put(None)
@@ -163,12 +181,17 @@ class RecordReader:
             answer = self._answers.pop((action, key), None)
         if answer is None:
             return False
-        answer.set(data)
+        answer.set_result(data)
         return True
 
     def _log(self, record):
         level_name, target, message = record.get("level"), record.get("target"), record.get("message")
         self.recent_logs.append(LogEntry(level_name, target, message))
+        if self._keep_refusals and level_name in REFUSAL_LEVELS and isinstance(message, str) and (
+                target == PAGE_TARGET or (target == HOST_TARGET and message.startswith(HOST_REFUSAL))):
+            line = record.get("line")
+            with self._cond:
+                self._refusals.append(Refusal.from_record(level_name, line if isinstance(line, int) else None, message))
         level = LEVELS.get(level_name, logging.WARNING)
         name = f"lumora.{target}" if isinstance(target, str) and target else "lumora"
         log = logging.getLogger(name)
@@ -186,26 +209,8 @@ class RecordReader:
                                      callback, action)
 
 
-class _Answer:
-    def __init__(self):
-        self._event = threading.Event()
-        self._data = None
-        self._ended = False
-
-    def set(self, data):
-        self._data = data
-        self._event.set()
-
-    def end(self):
-        self._ended = True
-        self._event.set()
-
-    def wait(self, timeout, what):
-        if not self._event.wait(timeout):
-            raise TimeoutError(f"no {what} within {timeout} s")
-        if self._ended:
-            raise LumoraError(f"Lumora's output ended before the {what}")
-        return self._data
+def _ended_before(action):
+    return LumoraError(f"Lumora's output ended before the {action} answer")
 
 
 class RecordStream:
@@ -228,7 +233,7 @@ class RecordStream:
     def offer_end(self):
         self._queue.put(_END)
 
-    def get(self, timeout=None):
+    def get(self, timeout: Optional[float] = None) -> Optional[Record]:
         """The next Record; None once Lumora's output has ended; TimeoutError after `timeout` s."""
         try:
             item = self._queue.get(timeout=timeout)
@@ -239,19 +244,19 @@ class RecordStream:
             return None
         return item
 
-    def __iter__(self):
+    def __iter__(self) -> "RecordStream":
         return self
 
-    def __next__(self):
+    def __next__(self) -> Record:
         record = self.get()
         if record is None:
             raise StopIteration
         return record
 
-    def close(self):
+    def close(self) -> None:
         self._reader.close_stream(self)
 
-    def __enter__(self):
+    def __enter__(self) -> "RecordStream":
         return self
 
     def __exit__(self, *exc):

@@ -1,8 +1,11 @@
 """One series of a chart: its data, its options and what is drawn on it."""
 
 import json
+from typing import Any, Iterable, Mapping, Optional, Union
 
-from .options import ANY_SERIES_OPTIONS, SERIES_OPTIONS, camel_keys, present, toolkit_options
+from .commands import command_from, sends, writes
+from .hints import JSON, Colour, Id, Point, Time
+from .options import ANY_SERIES_OPTIONS, SERIES_OPTIONS, toolkit_options
 from .points import point_json, points_json, to_seconds
 
 # The fields of a point given as a tuple, by its length.
@@ -10,33 +13,58 @@ POINT_TUPLES = {2: ("time", "value"), 5: ("time", "open", "high", "low", "close"
 VOLUME_TUPLES = {4: ("time", "volume", "open", "close")}
 _FRAME_FIELDS = {"candlestick": ("open", "high", "low", "close"), "line": ("value",), "area": ("value",),
                  "histogram": ("value",), None: None}
+_COMPACT = json.JSONEncoder(separators=(",", ":"), allow_nan=False).encode
+
+
+def _timed(items):
+    """Dicts with their "time" in UNIX seconds."""
+    return [{**item, "time": to_seconds(item["time"])} if "time" in item else item for item in items]
 
 
 class Series:
     """Commands addressed to one series. Made by Chart.candlestick/line/area/histogram or Chart.series."""
 
-    def __init__(self, chart, series_id, kind=None):
+    def __init__(self, chart, series_id: Id, kind: Optional[str] = None):
         if kind not in _FRAME_FIELDS:
             raise ValueError(f"a series kind is line, area, candlestick or histogram, not {kind!r}")
         self.chart = chart
         self.id = series_id
         self.kind = kind
         self._app = chart.app
-        address = json.dumps({"chartId": chart.id, "id": series_id}, separators=(",", ":"))[1:-1]
+        address = json.dumps(self._address(), separators=(",", ":"))[1:-1]
         # Data travels as text made by points.py, spliced after these prefixes.
-        self._set_prefix = '{"action":"set_series_data",' + address + ',"data":'
-        self._update_prefix = '{"action":"update_series_data",' + address + ',"data":'
-        self._volume_prefix = '{"action":"set_volume_data",' + address + ',"data":'
-        self._volume_update_prefix = '{"action":"update_volume_data",' + address + ',"data":'
+        self._prefixes = {action: '{"action":"%s",%s,"data":' % (action, address) for action in (
+            "set_series_data", "update_series_data", "set_volume_data", "update_volume_data")}
 
     def __repr__(self):
         return f"Series({self.chart.id!r}, {self.id!r}, {self.kind!r})"
 
-    def _send(self, action, **fields):
-        self._app.send({"action": action, "chartId": self.chart.id, "id": self.id, **fields})
+    def _address(self):
+        return {"chartId": self.chart.id, "id": self.id}
+
+    def _send_command(self, command):
+        self._app.send(command)
+
+    def _write_data(self, method, pieces, naming):
+        """Writes the command of a data method: its points as text made by points.py, after
+        the prefix of the action, or after the naming fields when some are given."""
+        action = method.action
+        given = {name: value for name, value in naming.items() if value is not None}
+        if given:
+            head = _COMPACT(command_from(action, self._address(), method.places, given))
+            prefix = head[:-1] + ',"data":'
+        else:
+            prefix = self._prefixes[action]
+        self._app.send_raw(prefix, *pieces, "}\n")
 
     # --- data ---------------------------------------------------------------------------------
-    def set(self, points):
+    # A data command may also carry the naming of the series' indicator (name, indicator,
+    # human_name, indicator_type_name, extra): the legend then follows it.
+
+    @writes("set_series_data", points="data")
+    def set(self, points: Any, *, name: Optional[str] = None, indicator: Optional[Id] = None,
+            human_name: Optional[str] = None, indicator_type_name: Optional[str] = None,
+            extra: Optional[Mapping[str, Any]] = None) -> None:
         """Replaces all data (set_series_data), in ascending time.
 
         `points`: a list of dicts ({"time": ..., "open": ..., ...} or {"time": ..., "value": ...}),
@@ -44,86 +72,102 @@ class Series:
         DataFrame with a DatetimeIndex or a time column and the columns open, high, low,
         close (candlesticks) or value (else close). Times in UNIX seconds or datetimes.
         """
-        self._app._write(self._set_prefix, *points_json(points, POINT_TUPLES, _FRAME_FIELDS[self.kind]), "}\n")
+        pieces = points_json(points, POINT_TUPLES, _FRAME_FIELDS[self.kind])
+        self._write_data(Series.set, pieces, dict(name=name, indicator=indicator, human_name=human_name,
+                                                  indicator_type_name=indicator_type_name, extra=extra))
 
-    def update(self, point):
+    @writes("update_series_data", point="data")
+    def update(self, point: Point, *, name: Optional[str] = None, indicator: Optional[Id] = None,
+               human_name: Optional[str] = None, indicator_type_name: Optional[str] = None,
+               extra: Optional[Mapping[str, Any]] = None) -> None:
         """Streams one point (update_series_data): a later time adds a bar, the same time revises the last."""
-        self._app._write(self._update_prefix, point_json(point, POINT_TUPLES), "}\n")
+        if name is None and indicator is None and human_name is None and indicator_type_name is None \
+                and extra is None:
+            # The stream's path: nothing but the point is formatted.
+            self._app.send_raw(self._prefixes["update_series_data"], point_json(point, POINT_TUPLES), "}\n")
+            return
+        self._write_data(Series.update, [point_json(point, POINT_TUPLES)], dict(
+            name=name, indicator=indicator, human_name=human_name, indicator_type_name=indicator_type_name,
+            extra=extra))
 
-    def set_volume(self, bars):
+    @writes("set_volume_data", bars="data")
+    def set_volume(self, bars: Any) -> None:
         """Replaces the volume histogram under this series (set_volume_data): dicts of time,
         volume, open and close (the colour follows close against open), tuples in that
         order, or a DataFrame with those columns."""
-        self._app._write(self._volume_prefix, *points_json(bars, VOLUME_TUPLES, ("volume", "open", "close")), "}\n")
+        self._app.send_raw(self._prefixes["set_volume_data"],
+                         *points_json(bars, VOLUME_TUPLES, ("volume", "open", "close")), "}\n")
 
-    def update_volume(self, bar):
+    @writes("update_volume_data", bar="data")
+    def update_volume(self, bar: Point) -> None:
         """Streams one volume bar (update_volume_data)."""
-        self._app._write(self._volume_update_prefix, point_json(bar, VOLUME_TUPLES), "}\n")
+        self._app.send_raw(self._prefixes["update_volume_data"], point_json(bar, VOLUME_TUPLES), "}\n")
 
     # --- the series itself ---------------------------------------------------------------------
-    def apply_options(self, **options):
+    @writes("update_series_options", options="options")
+    def apply_options(self, **options: Any) -> None:
         """Changes toolkit options of the series (update_series_options), in snake_case."""
         known = SERIES_OPTIONS[self.kind] if self.kind else ANY_SERIES_OPTIONS
-        self._send("update_series_options", options=toolkit_options(options, known, f"a {self.kind or ''} series"))
+        self._send_command({"action": "update_series_options", **self._address(),
+                            "options": toolkit_options(options, known, f"a {self.kind or ''} series")})
 
-    def remove(self):
+    @sends("remove_series")
+    def remove(self) -> None:
         """Removes the series and its legend entry."""
-        self._send("remove_series")
 
     # --- markers ----------------------------------------------------------------------------------
-    def add_marker(self, time, *, position="aboveBar", shape="circle", color="#2196F3", text=None, size=None,
-                   id=None):
+    @sends("add_marker", time=("data.time", to_seconds), id="data.id")
+    def add_marker(self, time: Time, *, position: str = "aboveBar", shape: str = "circle", color: Colour = "#2196F3",
+                   text: Optional[str] = None, size: Optional[float] = None, id: JSON = None) -> None:
         """Adds a marker at a bar's time: position "aboveBar", "belowBar" or "inBar"; shape
         "circle", "square", "arrowUp" or "arrowDown"; `id` names it for update and removal."""
-        self._send("add_marker", data=present(time=to_seconds(time), position=position, shape=shape, color=color,
-                                              text=text, size=size, id=id))
 
-    def set_markers(self, markers):
+    @sends("add_markers_bulk", markers=("data", _timed))
+    def set_markers(self, markers: Iterable[Mapping[str, Any]]) -> None:
         """Replaces this series' markers with a list of marker dicts (add_markers_bulk)."""
-        self._send("add_markers_bulk", data=[{**m, "time": to_seconds(m["time"])} if "time" in m else m
-                                             for m in markers])
 
-    def update_marker(self, marker_id, *, time=None, position=None, shape=None, color=None, text=None, size=None):
-        """Changes the given fields of the first marker with `marker_id`."""
-        self._send("update_marker", marker_id=marker_id, data=present(
-            time=to_seconds(time), position=position, shape=shape, color=color, text=text, size=size))
+    @sends("update_marker", time=("data.time", to_seconds), id="data.id")
+    def update_marker(self, marker_id: JSON, *, time: Optional[Time] = None, position: Optional[str] = None,
+                      shape: Optional[str] = None, color: Optional[Colour] = None, text: Optional[str] = None,
+                      size: Optional[float] = None, id: JSON = None) -> None:
+        """Changes the given fields of the first marker with `marker_id`; `id` gives it a new one."""
 
-    def remove_marker(self, marker_id):
+    @sends("remove_marker")
+    def remove_marker(self, marker_id: JSON) -> None:
         """Removes every marker with `marker_id`."""
-        self._send("remove_marker", marker_id=marker_id)
 
     # --- price lines -------------------------------------------------------------------------------
-    def price_line(self, line_id, price, *, color=None, line_width=None, line_style=None, line_visible=None,
-                   axis_label_visible=None, title=None, axis_label_color=None, axis_label_text_color=None):
-        """Draws a horizontal line at `price` (create_price_line); `line_id` names it across all charts."""
-        self._send("create_price_line", line_id=line_id, options=camel_keys(present(
-            price=price, color=color, line_width=line_width, line_style=line_style, line_visible=line_visible,
-            axis_label_visible=axis_label_visible, title=title, axis_label_color=axis_label_color,
-            axis_label_text_color=axis_label_text_color)))
+    @sends("create_price_line")
+    def price_line(self, line_id: JSON, price: float, *, color: Optional[Colour] = None,
+                   line_width: Optional[float] = None, line_style: Union[int, str, None] = None,
+                   line_visible: Optional[bool] = None, axis_label_visible: Optional[bool] = None,
+                   title: Optional[str] = None, axis_label_color: Optional[Colour] = None,
+                   axis_label_text_color: Optional[Colour] = None) -> None:
+        """Draws a horizontal line at `price` (create_price_line); `line_id` names it across all
+        charts. `line_style` is 0 to 4 or "solid", "dotted", "dashed", "large_dashed", "sparse_dotted"."""
 
-    def update_price_line(self, line_id, *, price=None, color=None, line_width=None, line_style=None,
-                          line_visible=None, axis_label_visible=None, title=None, axis_label_color=None,
-                          axis_label_text_color=None):
+    @sends("update_price_line")
+    def update_price_line(self, line_id: JSON, *, price: Optional[float] = None, color: Optional[Colour] = None,
+                          line_width: Optional[float] = None, line_style: Union[int, str, None] = None,
+                          line_visible: Optional[bool] = None, axis_label_visible: Optional[bool] = None,
+                          title: Optional[str] = None, axis_label_color: Optional[Colour] = None,
+                          axis_label_text_color: Optional[Colour] = None) -> None:
         """Changes the given options of a price line."""
-        self._send("update_price_line", line_id=line_id, options=camel_keys(present(
-            price=price, color=color, line_width=line_width, line_style=line_style, line_visible=line_visible,
-            axis_label_visible=axis_label_visible, title=title, axis_label_color=axis_label_color,
-            axis_label_text_color=axis_label_text_color)))
 
-    def remove_price_line(self, line_id):
-        self._send("remove_price_line", line_id=line_id)
+    @sends("remove_price_line")
+    def remove_price_line(self, line_id: JSON) -> None:
+        """Removes a price line."""
 
     # --- drawings in place of the series' own line -----------------------------------------------
-    def segmented_line(self, points, *, color=None, width=None):
+    @sends("create_segmented_line", points=("data", _timed))
+    def segmented_line(self, points: Iterable[Mapping[str, Any]], *, color: Optional[Colour] = None,
+                       width: Optional[float] = None) -> None:
         """Draws a line whose segments each take the colour of their later point, in place of
         this series' own line: points are dicts of time, value and an optional color."""
-        self._send("create_segmented_line", options=present(color=color, width=width), data=_timed(points))
 
-    def segmented_band(self, points, *, color=None, opacity=None):
+    @sends("create_segmented_band", points=("data", _timed))
+    def segmented_band(self, points: Iterable[Mapping[str, Any]], *, color: Optional[Colour] = None,
+                       opacity: Optional[float] = None) -> None:
         """Draws a band between top and bottom, coloured per segment: dicts of time, top,
         bottom and an optional color."""
-        self._send("create_segmented_band", options=present(color=color, opacity=opacity), data=_timed(points))
 
-
-def _timed(points):
-    return [{**p, "time": to_seconds(p["time"])} if "time" in p else p for p in points]

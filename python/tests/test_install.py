@@ -35,12 +35,14 @@ class PipInstallTest(unittest.TestCase):
             subprocess.run([sys.executable, "-m", "pip", "install", "--quiet", "--no-build-isolation", "--no-index",
                             "--no-deps", "--target", target, source], check=True, capture_output=True, timeout=300)
             found = subprocess.run(
-                [sys.executable, "-c", "import importlib.metadata, lumora; print(lumora.__file__); "
-                 "print(importlib.metadata.version('lumora')); print(lumora.Lumora.wait_idle.__doc__)"],
+                [sys.executable, "-c", "import importlib.metadata, importlib.resources as r, lumora; "
+                 "print(lumora.__file__); print(importlib.metadata.version('lumora')); "
+                 "print(lumora.Lumora.wait_idle.__doc__); print(r.files('lumora').joinpath('py.typed').is_file())"],
                 cwd=folder, env={**os.environ, "PYTHONPATH": target}, capture_output=True, text=True, check=True)
         self.assertTrue(found.stdout.startswith(os.path.join(target, "lumora", "__init__.py")))
         self.assertEqual(found.stdout.splitlines()[1], lumora.__version__)  # pyproject.toml reads it
         self.assertIn("every command written before", found.stdout)
+        self.assertTrue(found.stdout.endswith("True\n"), "the package says it has type hints (py.typed)")
 
 
 if __name__ == "__main__":

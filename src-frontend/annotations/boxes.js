@@ -1,8 +1,9 @@
 // Boxes: filled rectangles over a time range and a price range, with a border and an
 // optional centred label, kept on their chart as it scrolls, zooms and resizes.
-import { overlayScheme } from './overlay-layer.js';
-import { FAR_OFF, farTimeX, timeInSeconds } from './chart-view.js';
-import { present, requireData } from '../core/command-data.js';
+import { drawingCommands, overlayScheme } from './overlay-layer.js';
+import { FAR_OFF, farTimeX } from './chart-view.js';
+import { timeInSeconds } from '../core/time-values.js';
+import { present } from '../core/present.js';
 
 const DEFAULT_BORDER_WIDTH = 1;
 const DEFAULT_BORDER_STYLE = 'solid';
@@ -83,22 +84,22 @@ export const BoxManager = {
     element.style.height = `${geometry.height}px`;
   },
 
-  updateBoxPosition(record) {
+  updatePosition(record) {
     this._place(record, this._view(record.chartId));
   },
 
-  createBox(chartId, id, data) {
+  create(chartId, id, data) {
     const layer = this._containers.get(chartId);
     if (!layer) return;
     // A reused id replaces the earlier box, which no command could reach any more.
-    this.removeBox(id);
+    this.remove(id);
     const record = { id, chartId, data, element: buildElement(id, data), placed: null };
     layer.appendChild(record.element);
     this._boxes.set(id, record);
-    this.updateBoxPosition(record);
+    this.updatePosition(record);
   },
 
-  updateBox(id, changes) {
+  update(id, changes) {
     const record = this._boxes.get(id);
     if (!record) return;
     const { data, element } = record;
@@ -112,26 +113,12 @@ export const BoxManager = {
     if ('text' in changes) element.textContent = labelOf(data);
     if (changes.text_color) element.style.color = changes.text_color;
     // The placement also settles whether the box shows.
-    this.updateBoxPosition(record);
+    this.updatePosition(record);
   },
 
-  removeBox(id) {
+  remove(id) {
     this._forget(id);
   },
 };
 
-export function create_box(chart, cmd, chartId) {
-  BoxManager.createBox(chartId, cmd.id, requireData(cmd));
-}
-
-export function update_box(chart, cmd) {
-  BoxManager.updateBox(cmd.id, requireData(cmd));
-}
-
-export function remove_box(chart, cmd) {
-  BoxManager.removeBox(cmd.id);
-}
-
-export function remove_all_boxes() {
-  BoxManager.removeAll();
-}
+export const [create_box, update_box, remove_box, remove_all_boxes] = drawingCommands(BoxManager);

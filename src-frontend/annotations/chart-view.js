@@ -2,35 +2,11 @@
 // through the chart's time scale and its reference series (the first series of the
 // chart that still exists).
 import { charts, getSeriesForChart } from '../core/registries.js';
+import { timeInSeconds } from '../core/time-values.js';
 
 // How far beyond the layer's edge a shape runs when its time lies outside the view
 // and is no bar: far enough that the cell clips it at any zoom.
 export const FAR_OFF = 10000;
-
-const DATE_TEXT = /^(\d{4})-(\d{2})-(\d{2})$/;
-
-function businessDaySeconds(year, month, day) {
-  const date = new Date(Date.UTC(year, month - 1, day));
-  const valid = date.getUTCFullYear() === year && date.getUTCMonth() === month - 1 && date.getUTCDate() === day;
-  return valid ? date.getTime() / 1000 : NaN;
-}
-
-// UNIX seconds of a time in a form the chart toolkit reads: seconds, "yyyy-mm-dd" or
-// a business day {year, month, day}. null when the time is absent, NaN when it is
-// none of these. Checked here because the toolkit maps some values that are no time
-// at all (null, true) to its first bar, and throws on others.
-export function timeInSeconds(time) {
-  if (time === undefined || time === null) return null;
-  if (typeof time === 'number') return Number.isFinite(time) ? time : NaN;
-  if (typeof time === 'string') {
-    const parts = DATE_TEXT.exec(time);
-    return parts ? businessDaySeconds(Number(parts[1]), Number(parts[2]), Number(parts[3])) : NaN;
-  }
-  if (typeof time === 'object' && [time.year, time.month, time.day].every(Number.isInteger)) {
-    return businessDaySeconds(time.year, time.month, time.day);
-  }
-  return NaN;
-}
 
 // One reading of a chart's scales, shared by the objects placed in one frame.
 export class ChartView {

@@ -1,10 +1,11 @@
 // Line tools anchored at two chart points: trend lines, rays and Fibonacci
 // retracements, drawn as SVG from their fields and the chart's scales at every refresh.
-import { overlayScheme } from './overlay-layer.js';
-import { farTimeX, timeInSeconds } from './chart-view.js';
+import { drawingCommands, overlayScheme } from './overlay-layer.js';
+import { farTimeX } from './chart-view.js';
+import { timeInSeconds } from '../core/time-values.js';
 import { SHAPES, drawSvgLine, drawTextLabel, svgElement } from './svg-shapes.js';
 import { fibonacciParts } from './fibonacci.js';
-import { present, requireData } from '../core/command-data.js';
+import { present } from '../core/present.js';
 
 const DEFAULT_COLOUR = '#2196F3';
 const DEFAULT_WIDTH = 2;
@@ -142,18 +143,4 @@ export const LineToolManager = {
   },
 };
 
-export function create_line_tool(chart, cmd, chartId) {
-  LineToolManager.create(chartId, cmd.id, requireData(cmd));
-}
-
-export function update_line_tool(chart, cmd) {
-  LineToolManager.update(cmd.id, requireData(cmd));
-}
-
-export function remove_line_tool(chart, cmd) {
-  LineToolManager.remove(cmd.id);
-}
-
-export function remove_all_line_tools() {
-  LineToolManager.removeAll();
-}
+export const [create_line_tool, update_line_tool, remove_line_tool, remove_all_line_tools] = drawingCommands(LineToolManager);

@@ -4,6 +4,7 @@
 import { seriesMap } from '../core/registries.js';
 import { queuedCommands } from '../core/queued-commands.js';
 import { createMarkerLayer } from './marker-layer.js';
+import { SCREENSHOT_TAKING, subscribe } from '../core/page-events.js';
 
 const DEFAULT_CHART_ID = 'chart-0';
 // A burst of commands larger than a frame's command budget runs over several frames.
@@ -125,3 +126,8 @@ export const MarkerManager = {
     }
   },
 };
+
+// A screenshot taken in the same pass as the marker commands before it shows their markers.
+export function connectMarkers() {
+  subscribe(SCREENSHOT_TAKING, () => MarkerManager.drawPending());
+}

@@ -1,6 +1,7 @@
 // The scheme the three drawing-tool managers share: one transparent layer per chart
 // cell and manager, position refreshes coalesced into one animation frame that places
-// only the objects of the charts that asked, and the removal of objects.
+// only the objects of the charts that asked, the removal of objects, and the commands
+// that reach a manager.
 import { charts } from '../core/registries.js';
 import { ChartView } from './chart-view.js';
 
@@ -102,4 +103,16 @@ export function overlayScheme(layer) {
       records.clear();
     },
   };
+}
+
+// The four commands of a kind of drawing, in the order create, update, remove and remove
+// all, for the manager that keeps its drawings (create(chartId, id, data), update(id,
+// changes), remove(id), removeAll()).
+export function drawingCommands(manager) {
+  return [
+    (chart, { id, data }, chartId) => manager.create(chartId, id, data),
+    (chart, { id, data }) => manager.update(id, data),
+    (chart, { id }) => manager.remove(id),
+    () => manager.removeAll(),
+  ];
 }

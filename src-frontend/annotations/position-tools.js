@@ -1,9 +1,9 @@
 // Long and short position tools: a profit zone between entry and take-profit, a loss
 // zone between entry and stop-loss, a dashed entry line and a statistics card.
-import { overlayScheme } from './overlay-layer.js';
-import { timeInSeconds } from './chart-view.js';
+import { drawingCommands, overlayScheme } from './overlay-layer.js';
+import { timeInSeconds } from '../core/time-values.js';
 import { positionFigures, fillCard } from './position-card.js';
-import { present, requireData } from '../core/command-data.js';
+import { present } from '../core/present.js';
 
 const PRICE_FIELDS = ['entry_price', 'tp_price', 'sl_price'];
 // The card ends this far left of the zones.
@@ -146,18 +146,4 @@ export const PositionToolManager = {
   },
 };
 
-export function create_position(chart, cmd, chartId) {
-  PositionToolManager.create(chartId, cmd.id, requireData(cmd));
-}
-
-export function update_position(chart, cmd) {
-  PositionToolManager.update(cmd.id, requireData(cmd));
-}
-
-export function remove_position(chart, cmd) {
-  PositionToolManager.remove(cmd.id);
-}
-
-export function remove_all_positions() {
-  PositionToolManager.removeAll();
-}
+export const [create_position, update_position, remove_position, remove_all_positions] = drawingCommands(PositionToolManager);

@@ -2,7 +2,7 @@
 // of a carrier's full loads to its segmented line. Only the drawing shows: the carrier
 // is made invisible but keeps giving the drawing its time and price scales.
 import { seriesMap } from '../core/registries.js';
-import { seriesIdOf } from '../core/series-id.js';
+import { SERIES_DATA_CHANGED, subscribe } from '../core/page-events.js';
 import { SegmentedLinePrimitive } from './segmented-line.js';
 import { SegmentedBandPrimitive } from './segmented-band.js';
 
@@ -15,11 +15,6 @@ const BAND_CARRIER_OPTIONS = {
   crosshairMarkerVisible: false,
 };
 
-function pointsOf(cmd) {
-  if (!Array.isArray(cmd.data)) throw new Error(`${cmd.action}: data must be a list of points`);
-  return cmd.data;
-}
-
 // One drawing of each kind per series, kept on the series object under `slot`: later
 // commands only replace its points, and neither its options nor the carrier's change.
 function attachOnce(series, slot, Primitive, options, carrierOptions) {
@@ -31,21 +26,19 @@ function attachOnce(series, slot, Primitive, options, carrierOptions) {
   return series[slot];
 }
 
-export function create_segmented_line(chart, cmd) {
-  const points = pointsOf(cmd);
-  const series = seriesMap[seriesIdOf(cmd)];
+export function create_segmented_line(chart, { id, options, data }) {
+  const series = seriesMap[id];
   if (!series) return;
-  attachOnce(series, '_segmentedPlugin', SegmentedLinePrimitive, cmd.options, LINE_CARRIER_OPTIONS).setData(points);
+  attachOnce(series, '_segmentedPlugin', SegmentedLinePrimitive, options, LINE_CARRIER_OPTIONS).setData(data);
 }
 
-export function create_segmented_band(chart, cmd) {
-  const points = pointsOf(cmd);
-  const series = seriesMap[seriesIdOf(cmd)];
+export function create_segmented_band(chart, { id, options, data }) {
+  const series = seriesMap[id];
   if (!series) return;
-  attachOnce(series, '_segmentedBandPlugin', SegmentedBandPrimitive, cmd.options, BAND_CARRIER_OPTIONS).setData(points);
+  attachOnce(series, '_segmentedBandPlugin', SegmentedBandPrimitive, options, BAND_CARRIER_OPTIONS).setData(data);
 }
 
 // A full load of the carrier draws the segmented line through the same points.
-export function relayToSegmentedLine(series, points) {
-  series._segmentedPlugin?.setData(points);
+export function connectSegmentedLines() {
+  subscribe(SERIES_DATA_CHANGED, ({ series, points }) => series._segmentedPlugin?.setData(points));
 }

@@ -14,12 +14,8 @@ export class SegmentedLineRenderer extends PointsRenderer {
   // cleanly and strokes once per run instead of once per segment.
   draw(target) {
     const points = this._points;
-    if (points.length === 0) return;
+    if (points.length < 2) return;
     target.useBitmapCoordinateSpace(({ context, horizontalPixelRatio: h, verticalPixelRatio: v }) => {
-      if (points.length < 2) {
-        console.log('SegmentedLine: Not enough points', points.length);
-        return;
-      }
       context.lineWidth = Math.max(1, Math.round((this._options.width || DEFAULT_WIDTH) * h));
       context.lineJoin = 'round';
       context.lineCap = 'round';
@@ -45,7 +41,6 @@ export class SegmentedLineRenderer extends PointsRenderer {
       if (colour !== null) context.stroke();
     });
   }
-
 }
 
 export class SegmentedLinePaneView extends PointsPaneView {

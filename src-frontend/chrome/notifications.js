@@ -70,13 +70,6 @@ export function showNotification(message, type = 'info', duration = 3000, textCo
   appendNotification(notificationContainer(PAGE_PLACEMENT), message, type, duration, textColor);
 }
 
-export function show_notification(chart, cmd) {
-  const data = cmd.data ?? {};
-  appendNotification(
-    notificationContainer(CONTROLLER_PLACEMENT),
-    data.message,
-    data.type ?? 'info',
-    data.duration || 3000,
-    data.text_color,
-  );
+export function show_notification(chart, { data }) {
+  appendNotification(notificationContainer(CONTROLLER_PLACEMENT), data.message, data.type, data.duration, data.text_color);
 }

@@ -138,40 +138,11 @@ export function setupPositionsPanel() {
 
 // --- commands ---
 
-function refuse(action, field, reason) {
-  throw new Error(`${action}: ${field} ${reason}`);
+export function update_positions(chart, { data }) {
+  // While the user keeps the panel hidden, updates only hide it.
+  updatePositionsUI(positionsState.positionsUserHidden ? [] : data);
 }
 
-// Checks the whole list before anything is drawn, so a bad record leaves the table
-// and the summary as they were instead of half redrawn.
-function checkedRecords(action, data, numberFields, levelFields = []) {
-  if (!Array.isArray(data)) refuse(action, 'data', 'must be a list');
-  data.forEach((record, index) => {
-    const at = `data[${index}]`;
-    if (typeof record !== 'object' || record === null) refuse(action, at, 'must be an object');
-    if (typeof record.side !== 'string') refuse(action, `${at}.side`, 'must be text');
-    for (const field of numberFields) {
-      if (typeof record[field] !== 'number') refuse(action, `${at}.${field}`, 'must be a number');
-    }
-    for (const field of levelFields) {
-      const level = record[field];
-      if (level !== undefined && level !== null && typeof level !== 'number') {
-        refuse(action, `${at}.${field}`, 'must be a number or null');
-      }
-    }
-  });
-  return data;
-}
-
-export function update_positions(chart, cmd) {
-  // While the user keeps the panel hidden, updates only hide it: their list is not read.
-  const positions = positionsState.positionsUserHidden
-    ? []
-    : checkedRecords('update_positions', cmd.data, ['entry', 'price', 'pnl'], ['tp', 'sl']);
-  updatePositionsUI(positions);
-}
-
-export function update_history(chart, cmd) {
-  // No list at all is an empty history.
-  updateHistoryUI(checkedRecords('update_history', cmd.data ?? [], ['entry', 'exit', 'pnl']));
+export function update_history(chart, { data }) {
+  updateHistoryUI(data);
 }

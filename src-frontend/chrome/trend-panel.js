@@ -58,14 +58,10 @@ export function toggleTrendInfo() {
   document.getElementById('trend-info')?.classList.toggle('collapsed');
 }
 
-export function update_trend(chart, cmd) {
-  const data = cmd.data ?? {};
-  if (typeof data !== 'object' || Array.isArray(data)) {
-    throw new Error('update_trend: data must be an object of row keys to values');
-  }
+export function update_trend(chart, { data }) {
   updateTrend(data);
 }
 
-export function set_trend_info_visibility(chart, cmd) {
-  document.getElementById('trend-info')?.classList.toggle('hidden', cmd.data?.visible !== true);
+export function set_trend_info_visibility(chart, { data }) {
+  document.getElementById('trend-info')?.classList.toggle('hidden', !data.visible);
 }

@@ -5,8 +5,7 @@ import { state } from './registries.js';
 import { hostBridge, emitToBackend } from './host.js';
 import { handleCommand } from './command-queue.js';
 import { initCharts } from './chart-grid.js';
-import { hideLoader, setLoadingText } from '../chrome/loader.js';
-import { setupPositionsPanel } from '../chrome/positions-panel.js';
+import { hideLoader, setLoadingText } from './loader.js';
 
 const BRIDGE_CHECKS = 50;
 const BRIDGE_CHECK_INTERVAL_MS = 50;
@@ -86,7 +85,7 @@ async function connect(bridge) {
   }
   // The host starts forwarding input shortly after frontend_ready; subscribe at once.
   if (typeof bridge.listen === 'function') {
-    Promise.resolve(bridge.listen('command', (payload) => handleCommand(payload)))
+    Promise.resolve(bridge.listen('command', (payload, line) => handleCommand(payload, line)))
       .catch((error) => console.error('Frontend: listen failed', error));
   }
 }
@@ -94,7 +93,6 @@ async function connect(bridge) {
 export async function bootstrap() {
   try {
     initCharts();
-    setupPositionsPanel();
     setLoadingText('Connecting to Backend...');
     const bridge = await findBridge();
     if (bridge) {

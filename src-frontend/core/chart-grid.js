@@ -1,15 +1,11 @@
 // The four chart cells, their charts and the five layouts of the chart area.
-import { hostBridge } from './host.js';
-import { setupWindowControls } from '../chrome/window-controls.js';
-import { setupViewMenu } from '../chrome/view-menu.js';
-import { makeDraggable } from '../chrome/draggable.js';
 import { charts, state } from './registries.js';
 import { CHART_IDS, cellOf, isCellShown } from './cells.js';
 import { LOCALE, formatTimeLabel, formatTickMark } from './time-format.js';
 import { SyncManager } from './sync.js';
 import { attachCrosshairReadout } from './crosshair-readout.js';
-import { hideLoader } from '../chrome/loader.js';
-import { initOverlays } from '../annotations/overlays.js';
+import { hideLoader } from './loader.js';
+import { CHART_CREATED, CHARTS_READY, publish } from './page-events.js';
 
 const FALLBACK_WIDTH = 400;
 const FALLBACK_HEIGHT = 300;
@@ -67,14 +63,12 @@ function buildChart(chartId, cell) {
   }).observe(cell);
 
   attachCrosshairReadout(chart, chartId, cell);
-  initOverlays(chartId, cell);
+  publish(CHART_CREATED, { chartId, chart, cell });
 }
 
 export function initCharts() {
   const area = document.getElementById('chart-container');
   if (!area) return;
-  makeDraggable('trade-panel', '.trade-header');
-
   CHART_IDS.forEach((chartId, n) => {
     let cell = document.getElementById(`chart-cell-${n}`);
     if (!cell) {
@@ -90,11 +84,7 @@ export function initCharts() {
   });
 
   createLayout('single');
-  // Without a host bridge the window buttons, the View menu and the shortcuts stay unwired.
-  if (hostBridge()) {
-    setupWindowControls();
-    setupViewMenu();
-  }
+  publish(CHARTS_READY);
 }
 
 export function normaliseLayoutWord(word) {
@@ -150,7 +140,7 @@ export function resizeShownCharts() {
   }
 }
 
-export function set_layout(chart, cmd) {
-  createLayout(cmd.layout || cmd.data?.type || 'single');
+export function set_layout(chart, { layout }) {
+  createLayout(layout);
   hideLoader();
 }

@@ -1,39 +1,35 @@
 // Controller commands, run strictly in arrival order inside animation frames with a
 // per-frame budget, so that a burst of commands never freezes the window.
 import { asText } from './as-text.js';
-import { CommandHandlers } from './command-handlers.js';
 import { charts } from './registries.js';
 import { CHART_IDS } from './cells.js';
-import { setLoadingText } from '../chrome/loader.js';
-import { queuedCommands, setRunningIndex } from './queued-commands.js';
+import { setLoadingText } from './loader.js';
+import { queuedCommands, setRunningIndex, fieldsOf } from './queued-commands.js';
 import { commandError, commandWarning } from './page-log.js';
 import { MAX_COMMAND_DEPTH, nestedDeeperThan } from './nesting.js';
+import { CommandRefusal, actionOf, chartIdOf, declaredCommand } from './protocol/command-fields.js';
 
-const DEFAULT_CHART_ID = 'chart-0';
-// These act on the page, not on a chart, so they never wait for one.
-const CHARTLESS_ACTIONS = new Set(['set_layout', 'show_notification', 'hide_loading']);
-// In the handler table for page code, but not part of the controller's vocabulary.
-const PAGE_INTERNAL_ACTIONS = new Set(['ensurePaneLayout']);
-
-function handlerFor(action) {
-  if (typeof action !== 'string' || PAGE_INTERNAL_ACTIONS.has(action)) return undefined;
-  return Object.hasOwn(CommandHandlers, action) ? CommandHandlers[action] : undefined;
-}
-
-function processCommandSync(command) {
-  const isObject = typeof command === 'object' && command !== null;
-  const action = isObject ? command.action : undefined;
-  const chartId = isObject && command.chartId !== undefined ? command.chartId : DEFAULT_CHART_ID;
-
-  const handler = handlerFor(action);
+// Only declared actions run, and only once their fields match the declaration: the
+// handler then gets the checked fields in place of the command.
+function processCommandSync(queued) {
+  const { command } = queued;
+  const action = actionOf(command);
+  const chartId = chartIdOf(command);
+  const declared = declaredCommand(action);
+  const handler = declared && Object.hasOwn(this.handlers, action) ? this.handlers[action] : undefined;
   if (!handler) {
     console.warn('Unknown command action:', action);
     commandWarning(command, 'unknown command action', { console: false });
     return true;
   }
   try {
+    const fields = fieldsOf(queued);
+    if (fields instanceof CommandRefusal) {
+      commandWarning(command, fields.message);
+      return true;
+    }
     const chart = typeof chartId === 'string' ? charts[chartId] : undefined;
-    if (!chart && !CHARTLESS_ACTIONS.has(action)) {
+    if (!chart && !declared.runsWithoutChart) {
       // All four charts are created at start-up, so only a missing known chart can
       // still appear; any other id would hold every later command for ever.
       if (CHART_IDS.includes(chartId)) return false;
@@ -41,7 +37,7 @@ function processCommandSync(command) {
       commandWarning(command, `dropped: no chart "${asText(chartId)}"`, { console: false });
       return true;
     }
-    handler(chart, command, chartId);
+    handler(chart, fields, chartId);
   } catch (error) {
     console.error(`Error executing ${action} on ${asText(chartId)}:`, error);
     commandError(command, asText(error?.message ?? error));
@@ -78,17 +74,11 @@ function releaseBacklog() {
 // else since the last pass (painting, above all), up to MAX_BUDGET_MS: four fifths of the
 // page's time go to commands, and the charts still paint between passes. With a fixed
 // budget, a frame that paints slowly because the charts hold many series would leave
-// commands an ever smaller share, and creating n series would cost O(n²). With half of
-// it (a third of the time for commands), a back-tester's stream of new bars ran at
-// 10,600 updates/s; with four times, 15,300-19,500 (same run, a loaded machine). The cap
-// only matters once a paint takes longer than a quarter of it: 10,000 series sent in one
-// go, whose paints reach seconds, took 101 s with a cap of 250 ms, 39 s with 1 s and
-// 32 s with 2 s (one run each, load 5-6); input then waits at most the cap plus a paint.
-//
-// The first pass of a later burst starts from the frame time last measured: split at
-// 8 ms, each burst of 500 commands that a controller waited for took two frames, each
-// with its layout, and creating 10,000 series in chunks of 250 took 9.3 and 10.6 s
-// instead of 7.0 and 7.1 s.
+// commands an ever smaller share, and creating n series would cost O(n²). The cap only
+// matters once a paint takes longer than a quarter of it; input then waits at most the
+// cap plus a paint. The first pass of a later burst starts from the frame time last
+// measured: split at 8 ms, each burst that a controller waits for would take two frames,
+// each with its layout. (Measured: bench/results/design_figures.txt.)
 const MAX_BUDGET_MS = 1000;
 const BACKLOG_BUDGET_FACTOR = 4;
 let backlogPassEnd = null; // when the last pass ended with its budget spent
@@ -104,9 +94,12 @@ export const CommandQueue = {
   queue: queuedCommands,
   isProcessing: false,
   BUDGET_MS: 8,
+  // action -> handler(chart, fields, chartId), given by the page's start-up
+  handlers: {},
 
-  push(command) {
-    this.queue.push(command);
+  // `line`: the number of the command's input line, when it came from the controller.
+  push(command, line) {
+    this.queue.push({ command, line });
     if (!this.isProcessing) {
       this.isProcessing = true;
       requestAnimationFrame(runPass);
@@ -148,14 +141,15 @@ function runPass() {
 
 // Returns a promise while the backlog is long; the host bridge waits for it before
 // delivering more commands. Command text comes from the host, which refuses lines nested
-// too deep as they arrive; a command object comes from page code and is checked here.
-export function handleCommand(input) {
+// too deep as they arrive, with the number of its input line; a command object comes
+// from page code and is checked here.
+export function handleCommand(input, line) {
   const isText = typeof input === 'string';
   const command = isText ? JSON.parse(input) : input;
   if (!isText && nestedDeeperThan(command, MAX_COMMAND_DEPTH)) {
     commandWarning(command, `refused: nested deeper than ${MAX_COMMAND_DEPTH} levels`);
     return backlogWait();
   }
-  CommandQueue.push(command);
+  CommandQueue.push(command, line);
   return backlogWait();
 }

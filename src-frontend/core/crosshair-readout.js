@@ -1,7 +1,7 @@
-// On every crosshair move of a chart: the legend values first, then the floating
-// tooltip with the first series' open, high, low and close under the crosshair.
+// On every crosshair move of a chart: the legend values first (published), then the
+// floating tooltip with the first series' open, high, low and close under the crosshair.
 import { seriesMap, chartSeriesMap, state } from './registries.js';
-import { updateLegendValues } from '../indicators/legend-values.js';
+import { CROSSHAIR_MOVED, publish } from './page-events.js';
 import { LOCALE } from './time-format.js';
 
 const ROWS = [['Open', 'open'], ['High', 'high'], ['Low', 'low'], ['Close', 'close']];
@@ -59,7 +59,7 @@ function showTooltip(chartId, tooltip, param) {
 
 export function attachCrosshairReadout(chart, chartId, cell) {
   chart.subscribeCrosshairMove((param) => {
-    updateLegendValues(chartId, chart, param);
+    publish(CROSSHAIR_MOVED, { chartId, chart, param });
     const tooltip = cell.querySelector('.floating-tooltip');
     if (!tooltip) return;
     tooltip.style.opacity = showTooltip(chartId, tooltip, param) ? '1' : '0';

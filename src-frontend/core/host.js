@@ -14,6 +14,6 @@ export function emitToBackend(action, data) {
 
 // Command `echo`: answers with the caller's token. The queue runs commands in order, so
 // the answer tells the controller that the page has run every command sent before it.
-export function echo(chart, command) {
-  emitToBackend('echo', { token: command.token ?? null });
+export function echo(chart, { token }) {
+  emitToBackend('echo', { token });
 }

@@ -1,13 +1,18 @@
 // The page's reports about refused and failed commands, sent to the controller as log
-// records: {"action":"log","level":"WARN" or "ERROR","message":"<action> on <chart id>:
-// <reason>","target":"lumora_page"}, through the host command page_log (the host sets
-// the target). The console keeps its own lines; these are for the controller.
+// records: {"action":"log","level":"WARN" or "ERROR","line":<input line>,"message":
+// "<action> on <chart id>: <reason>","target":"lumora_page"}, through the host command
+// page_log (the host sets the target). `line` is the number of the command's input line,
+// so that a controller can tell which of its commands the record is about; commands
+// from page code have none. The console keeps its own lines; these are for the
+// controller.
 //
 // A flood of bad commands must not flood the controller: at most RECORDS_PER_SECOND
 // records go out in any one second; the rest are counted, and when that second is over
 // one WARN record says how many were left out.
 import { asText } from './as-text.js';
 import { hostBridge } from './host.js';
+import { runningCommand } from './queued-commands.js';
+import { actionOf, chartIdOf } from './protocol/command-fields.js';
 
 const RECORDS_PER_SECOND = 100;
 const SECOND_MS = 1000;
@@ -17,11 +22,12 @@ let sentThisSecond = 0;
 let leftOut = 0;
 let summaryTimer = null;
 
-function send(level, message) {
+function send(level, message, line) {
   const invoke = hostBridge()?.invoke;
   if (typeof invoke !== 'function') return;
+  const args = line === undefined ? { level, message } : { level, message, line };
   // A failed report goes to the console only: reporting it would report again.
-  Promise.resolve(invoke('page_log', { level, message }))
+  Promise.resolve(invoke('page_log', args))
     .catch((failure) => console.error('Log record refused:', failure));
 }
 
@@ -34,7 +40,7 @@ function sendLeftOutSummary() {
   send('WARN', `${count} more page log record${count === 1 ? '' : 's'} left out in the last second`);
 }
 
-function report(level, message) {
+function report(level, message, line) {
   const now = performance.now();
   if (now - secondStart >= SECOND_MS && summaryTimer === null) {
     secondStart = now;
@@ -42,18 +48,22 @@ function report(level, message) {
   }
   if (sentThisSecond < RECORDS_PER_SECOND) {
     sentThisSecond++;
-    send(level, message);
+    send(level, message, line);
     return;
   }
   leftOut++;
   summaryTimer ??= setTimeout(sendLeftOutSummary, secondStart + SECOND_MS - now);
 }
 
+// The one wording of every report about a command. `command` is the command or its
+// checked fields: both hold the action and the chart id.
 function describe(command, reason) {
-  const isObject = typeof command === 'object' && command !== null;
-  const action = isObject ? command.action : undefined;
-  const chartId = isObject && command.chartId !== undefined ? command.chartId : 'chart-0';
-  return `${asText(action)} on ${asText(chartId)}: ${reason}`;
+  return `${asText(actionOf(command))} on ${asText(chartIdOf(command))}: ${reason}`;
+}
+
+// Reports come from the command the queue is running, or from page code outside a pass.
+function inputLine() {
+  return runningCommand()?.line;
 }
 
 // A command was refused or did nothing because of what it holds (an unknown series, an
@@ -62,10 +72,10 @@ function describe(command, reason) {
 export function commandWarning(command, reason, { console: toConsole = true } = {}) {
   const message = describe(command, reason);
   if (toConsole) console.warn(message);
-  report('WARN', message);
+  report('WARN', message, inputLine());
 }
 
 // A command failed: its handler threw. An ERROR record; the caller writes the console.
 export function commandError(command, reason) {
-  report('ERROR', describe(command, reason));
+  report('ERROR', describe(command, reason), inputLine());
 }

@@ -1,13 +1,12 @@
 // Series data: full loads, streamed points, and the volume histogram of a series.
 import { seriesMap, registerSeries, chartIdHolding } from './registries.js';
-import { seriesIdOf } from './series-id.js';
-import { ensurePaneLayout } from '../indicators/panes.js';
-import { addLegendItem } from '../indicators/legend.js';
-import { upcomingCommand } from './queued-commands.js';
+import { upcomingCommand, fieldsOf } from './queued-commands.js';
+import { CommandRefusal } from './protocol/command-fields.js';
 import { asText } from './as-text.js';
 import { commandWarning } from './page-log.js';
-import { relayToSegmentedLine } from '../annotations/segmented-commands.js';
-import { refreshAllOverlays, refreshChartOverlays } from '../annotations/overlays.js';
+import {
+  CHART_VIEW_CHANGED, SERIES_CREATED, SERIES_DATA_CHANGED, SERIES_NAMED, publish,
+} from './page-events.js';
 
 // Loads this small are usually corrections, so the user's view is left alone.
 const FIT_AFTER_POINTS = 5;
@@ -20,29 +19,20 @@ const VOLUME_SCALE_ID = 'volume';
 // The bars fill the lowest fifth of the pane.
 const VOLUME_SCALE_MARGINS = { top: 0.8, bottom: 0 };
 
-function legendNames(cmd) {
-  const extra = cmd.extra;
-  const hasExtra = extra !== undefined && extra !== null;
-  const humanName = cmd.humanName || (hasExtra ? extra.humanName || extra.human_name : undefined);
-  const typeName = cmd.indicatorTypeName || extra?.indicatorTypeName || extra?.indicator_type_name
-    || cmd.indicatorType || extra?.indicator_type;
-  return { humanName, typeName };
-}
-
 // Most streamed points carry no naming at all.
-function carriesNaming(cmd) {
-  return Boolean(cmd.indicator || cmd.humanName || cmd.indicatorTypeName || cmd.indicatorType)
-    || (cmd.extra !== undefined && cmd.extra !== null);
+function carriesNaming(fields) {
+  return Boolean(fields.indicator || fields.humanName || fields.indicatorTypeName);
 }
 
 // Data commands may carry the series' indicator naming; the legend then follows it.
-function applyLegendNaming(cmd, seriesId) {
-  if (!carriesNaming(cmd)) return;
-  const { humanName, typeName } = legendNames(cmd);
-  if (!cmd.indicator && !humanName && !typeName) return;
+function applyLegendNaming(fields, seriesId) {
+  if (!carriesNaming(fields)) return;
   const chartId = chartIdHolding(seriesId);
   if (chartId === undefined) return;
-  addLegendItem(chartId, seriesId, cmd.name || seriesId, undefined, undefined, cmd.indicator, humanName, typeName);
+  publish(SERIES_NAMED, {
+    chartId, seriesId, name: fields.name || seriesId, indicatorId: fields.indicator, humanName: fields.humanName,
+    typeName: fields.indicatorTypeName,
+  });
 }
 
 // Candles and bars are drawn from open, high, low and close, and the toolkit never takes
@@ -70,24 +60,19 @@ export function toSeriesPoints(data, isOhlc) {
   return points ?? data;
 }
 
-export function set_series_data(chart, cmd) {
-  const seriesId = seriesIdOf(cmd);
+export function set_series_data(chart, fields) {
+  const { id: seriesId, data } = fields;
   const series = seriesMap[seriesId];
   if (!series) {
     console.warn(`[JS] set_series_data: Series NOT found: ${seriesId}`);
-    commandWarning(cmd, `unknown series "${asText(seriesId)}"`, { console: false });
+    commandWarning(fields, `unknown series "${asText(seriesId)}"`, { console: false });
     return;
   }
-  applyLegendNaming(cmd, seriesId);
-
-  const data = cmd.data ?? [];
-  // A text or an object is not a list of points; iterating it would clear the series.
-  if (!Array.isArray(data)) throw new TypeError(`set_series_data: data of ${seriesId} is not a list`);
-  relayToSegmentedLine(series, data);
+  applyLegendNaming(fields, seriesId);
   series.setData(toSeriesPoints(data, OHLC_SERIES_TYPES.has(series.seriesType())));
-  if (String(series.options().priceScaleId).startsWith('pane_')) ensurePaneLayout(chart);
   if (data.length > FIT_AFTER_POINTS) chart.timeScale().fitContent();
-  refreshAllOverlays();
+  // The points as sent: a drawing that follows the series takes them unfiltered.
+  publish(SERIES_DATA_CHANGED, { chart, series, points: data });
 }
 
 function hasSameBarTime(point, other) {
@@ -98,39 +83,46 @@ function hasSameBarTime(point, other) {
 // How far a streamed point looks ahead for a later revision of its bar.
 const REVISION_LOOKAHEAD = 32;
 
-const commandChartId = (command) => (command.chartId === undefined ? 'chart-0' : command.chartId);
+// The checked fields of the queued command `offset` places behind the running one;
+// undefined at the end of the queue and for a command that will be refused.
+function upcomingFields(offset) {
+  const queued = upcomingCommand(offset);
+  if (queued === undefined) return undefined;
+  const fields = fieldsOf(queued);
+  return fields instanceof CommandRefusal ? undefined : fields;
+}
 
 // Nothing is drawn while a pass runs, and the toolkit's update costs about as much as a
 // redraw. A point that a later queued command revises (same series, chart and bar time)
 // would never be seen, so it is not handed over: streams revise their last bar many
 // times per frame, often interleaved with the updates of other series. The look-ahead
 // only passes over streamed updates of other series, which cannot observe this one.
-function isRevisedLater(cmd, seriesId, chartId) {
+function isRevisedLater(fields, seriesId, chartId) {
   for (let offset = 1; offset <= REVISION_LOOKAHEAD; offset++) {
-    const next = upcomingCommand(offset);
-    if (typeof next !== 'object' || next === null) return false;
+    const next = upcomingFields(offset);
+    if (next === undefined) return false;
     if (next.action === 'update_volume_data') {
-      if (VOLUME_PREFIX + seriesIdOf(next) === seriesId) return false;
+      if (VOLUME_PREFIX + next.id === seriesId) return false;
       continue;
     }
     if (next.action !== 'update_series_data') return false;
-    if (seriesIdOf(next) !== seriesId) continue;
-    return commandChartId(next) === chartId && hasSameBarTime(cmd.data, next.data);
+    if (next.id !== seriesId) continue;
+    return next.chartId === chartId && hasSameBarTime(fields.data, next.data);
   }
   return false;
 }
 
-// The queued commands right behind `cmd` that stream points into the same series of the
-// same chart and carry no naming: what this command's run hands the toolkit with it.
+// The queued commands right behind the running one that stream points into the same
+// series of the same chart and carry no naming: what its run hands the toolkit with it.
 // Bounded, so that a run cannot stretch a pass far beyond its budget.
 const RUN_LIMIT = 1024;
 
 function runBehind(seriesId, chartId) {
   const run = [];
   for (let offset = 1; offset < RUN_LIMIT; offset++) {
-    const next = upcomingCommand(offset);
-    if (typeof next !== 'object' || next === null || next.action !== 'update_series_data'
-      || seriesIdOf(next) !== seriesId || commandChartId(next) !== chartId || carriesNaming(next)) break;
+    const next = upcomingFields(offset);
+    if (next === undefined || next.action !== 'update_series_data' || next.id !== seriesId
+      || next.chartId !== chartId || carriesNaming(next)) break;
     run.push(next);
   }
   return run;
@@ -154,29 +146,29 @@ function settle(seriesId, error) {
 // the series' views up to date after every point: a run of points for one series goes to
 // the toolkit in one call that takes each point as update() would, and brings the views up
 // to date once (toolkit-fixes/streamed-runs.mjs).
-export function update_series_data(chart, cmd, chartId) {
-  const seriesId = seriesIdOf(cmd);
+export function update_series_data(chart, fields, chartId) {
+  const seriesId = fields.id;
   const series = seriesMap[seriesId];
   if (!series) return;
-  if (handedOver.has(cmd)) {
-    const error = handedOver.get(cmd);
-    handedOver.delete(cmd);
+  if (handedOver.has(fields)) {
+    const error = handedOver.get(fields);
+    handedOver.delete(fields);
     settle(seriesId, error);
     return;
   }
-  applyLegendNaming(cmd, seriesId);
-  if (isRevisedLater(cmd, seriesId, chartId)) return;
+  applyLegendNaming(fields, seriesId);
+  if (isRevisedLater(fields, seriesId, chartId)) return;
   const run = runBehind(seriesId, chartId);
   // As above, a point that the next one in the run revises is not handed over. A point
   // alone is a run of one.
-  const commands = [cmd, ...run];
+  const commands = [fields, ...run];
   const sent = commands.filter((each, k) => !hasSameBarTime(each.data, commands[k + 1]?.data));
   const errors = series.updateEach(sent.map((each) => each.data));
   const verdicts = new Map(sent.map((each, k) => [each, errors[k]]));
   run.forEach((next) => handedOver.set(next, verdicts.get(next)));
   // Drawings are placed again after the run, as after a single point taken.
-  if (sent.some((each, k) => errors[k] === undefined)) refreshChartOverlays(chartIdHolding(seriesId));
-  settle(seriesId, verdicts.get(cmd));
+  if (sent.some((each, k) => errors[k] === undefined)) publish(CHART_VIEW_CHANGED, { chartId: chartIdHolding(seriesId) });
+  settle(seriesId, verdicts.get(fields));
 }
 
 function volumePoint(bar) {
@@ -184,9 +176,9 @@ function volumePoint(bar) {
   return { time: bar.time, value: bar.volume, color: rising ? VOLUME_UP : VOLUME_DOWN };
 }
 
-export function set_volume_data(chart, cmd, chartId) {
+export function set_volume_data(chart, fields, chartId) {
   if (!chart) return;
-  const volumeId = VOLUME_PREFIX + seriesIdOf(cmd);
+  const volumeId = VOLUME_PREFIX + fields.id;
   let volume = seriesMap[volumeId];
   if (!volume) {
     volume = chart.addSeries(LightweightCharts.HistogramSeries, {
@@ -196,13 +188,13 @@ export function set_volume_data(chart, cmd, chartId) {
     });
     chart.priceScale(VOLUME_SCALE_ID).applyOptions({ scaleMargins: VOLUME_SCALE_MARGINS });
     registerSeries(chartId, volumeId, volume);
-    addLegendItem(chartId, volumeId, 'Volume', VOLUME_COLOUR, 'histogram');
+    publish(SERIES_CREATED, { chartId, seriesId: volumeId, name: 'Volume', colour: VOLUME_COLOUR, kind: 'histogram' });
   }
-  volume.setData(cmd.data.map(volumePoint));
+  volume.setData(fields.data.map(volumePoint));
 }
 
-export function update_volume_data(chart, cmd) {
-  const volume = seriesMap[VOLUME_PREFIX + seriesIdOf(cmd)];
-  if (!chart || !volume || cmd.data === undefined || cmd.data === null) return;
-  volume.update(volumePoint(cmd.data));
+export function update_volume_data(chart, fields) {
+  const volume = seriesMap[VOLUME_PREFIX + fields.id];
+  if (!chart || !volume) return;
+  volume.update(volumePoint(fields.data));
 }

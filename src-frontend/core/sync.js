@@ -80,8 +80,8 @@ export const SyncManager = {
   },
 };
 
-export function set_sync(chart, cmd) {
-  SyncManager.enabled = Boolean(cmd.data.enabled);
+export function set_sync(chart, { data }) {
+  SyncManager.enabled = data.enabled;
   if (SyncManager.enabled) {
     for (const [chartId, each] of Object.entries(charts)) SyncManager.register(each, cellOf(chartId));
   } else {

@@ -4,13 +4,7 @@ import { emitToBackend } from './host.js';
 import { LOCALE, formatTimeLabel, formatTickMark, isUsableLocale } from './time-format.js';
 import { asText } from './as-text.js';
 import { commandWarning } from './page-log.js';
-import { MarkerManager } from '../annotations/marker-manager.js';
-import { present, requireData } from './command-data.js';
-
-const DEFAULT_MARGINS = { top: 0.1, bottom: 0.1 };
-const DEFAULT_SCALE_ID = 'right';
-const WATERMARK_COLOR = 'rgba(255, 255, 255, 0.1)';
-const WATERMARK_FONT_SIZE = 48;
+import { SCREENSHOT_TAKING, publish } from './page-events.js';
 
 // The toolkit stores margins before it checks them, so a refused pair would stay in
 // the scale's options; checking first keeps the scale as it was.
@@ -32,32 +26,26 @@ function scaleInUse(chartId, scaleId) {
 
 // A locale the engine cannot format dates in would make every label of the chart
 // throw, so the chart keeps its own and the rest of the options apply.
-export function configure_chart(chart, cmd) {
-  const options = requireData(cmd);
+export function configure_chart(chart, fields) {
+  const options = fields.data;
   const locale = options.localization?.locale;
   if (locale === undefined || isUsableLocale(locale)) {
     chart.applyOptions(options);
     return;
   }
-  commandWarning(cmd, `unusable locale "${asText(locale)}"`);
+  commandWarning(fields, `unusable locale "${asText(locale)}"`);
   const localization = { ...options.localization };
   delete localization.locale;
   chart.applyOptions({ ...options, localization });
 }
 
 // All five options at once: what the command leaves out goes back to its default.
-export function configure_price_scale(chart, cmd, chartId) {
-  const data = requireData(cmd);
-  const scaleId = data.scaleId || DEFAULT_SCALE_ID;
+export function configure_price_scale(chart, { data }, chartId) {
+  const { scaleId, mode, autoScale, invertScale, scaleMargins } = data;
   if (!scaleInUse(chartId, scaleId)) return;
-  const scaleMargins = data.scaleMargins || DEFAULT_MARGINS;
   checkMargins(scaleMargins);
   chart.priceScale(scaleId).applyOptions({
-    visible: true,
-    mode: present(data.mode) ? data.mode : 0,
-    autoScale: present(data.autoScale) ? data.autoScale : true,
-    invertScale: data.invertScale || false,
-    scaleMargins: { top: scaleMargins.top, bottom: scaleMargins.bottom },
+    visible: true, mode, autoScale, invertScale, scaleMargins: { top: scaleMargins.top, bottom: scaleMargins.bottom },
   });
 }
 
@@ -65,14 +53,12 @@ export function fit_content(chart) {
   chart.timeScale().fitContent();
 }
 
-export function set_visible_range(chart, cmd) {
-  const { from, to } = requireData(cmd, 'from', 'to');
-  chart.timeScale().setVisibleRange({ from, to });
+export function set_visible_range(chart, { data }) {
+  chart.timeScale().setVisibleRange({ from: data.from, to: data.to });
 }
 
-export function set_crosshair_mode(chart, cmd) {
-  const { mode } = requireData(cmd, 'mode');
-  chart.applyOptions({ crosshair: { mode } });
+export function set_crosshair_mode(chart, { data }) {
+  chart.applyOptions({ crosshair: { mode: data.mode } });
 }
 
 function isKnownTimeZone(zone) {
@@ -86,11 +72,11 @@ function isKnownTimeZone(zone) {
 
 // A zone the date formatting does not know would make every label throw, so it is
 // refused and the previous zone stays.
-export function set_timezone(chart, cmd) {
-  const zone = requireData(cmd).timezone || 'UTC';
+export function set_timezone(chart, fields) {
+  const zone = fields.data.timezone;
   if (!isKnownTimeZone(zone)) {
     console.warn(`set_timezone: unknown time zone "${zone}", keeping "${state.chartTimeZone}"`);
-    commandWarning(cmd, `unknown time zone "${asText(zone)}"`, { console: false });
+    commandWarning(fields, `unknown time zone "${asText(zone)}"`, { console: false });
     return;
   }
   state.chartTimeZone = zone;
@@ -102,36 +88,30 @@ export function set_timezone(chart, cmd) {
   for (const id in charts) charts[id].applyOptions(options);
 }
 
-export function set_tooltip(chart, cmd) {
-  state.tooltipEnabled = Boolean(requireData(cmd).enabled);
+export function set_tooltip(chart, { data }) {
+  state.tooltipEnabled = data.enabled;
   if (state.tooltipEnabled) return;
   for (const tooltip of document.querySelectorAll('.floating-tooltip')) tooltip.style.opacity = '0';
 }
 
 // Each call adds a watermark; one without text draws nothing.
-export function set_watermark(chart, cmd) {
+export function set_watermark(chart, { data }) {
   if (!chart) return;
-  const data = cmd.data ?? {};
-  if (!present(data.text) || data.text === '') return;
+  if (data.text === undefined || data.text === '') return;
   const watermark = LightweightCharts.createTextWatermark(chart.panes()[0], {
-    horzAlign: data.horzAlign ?? 'center',
-    vertAlign: data.vertAlign ?? 'center',
-    lines: [{
-      text: String(data.text),
-      color: data.color ?? WATERMARK_COLOR,
-      fontSize: data.fontSize || WATERMARK_FONT_SIZE,
-      fontStyle: 'bold',
-    }],
+    horzAlign: data.horzAlign,
+    vertAlign: data.vertAlign,
+    lines: [{ text: String(data.text), color: data.color, fontSize: data.fontSize, fontStyle: 'bold' }],
   });
   // Attaching alone does not repaint the pane, so the watermark would wait for some
   // other change to show; applying its options asks the chart for a full repaint.
   watermark.applyOptions({});
 }
 
-export function take_screenshot(chart, cmd, chartId) {
+export function take_screenshot(chart, fields, chartId) {
   if (!chart) return;
-  MarkerManager.drawPending();
+  publish(SCREENSHOT_TAKING);
   const base64 = chart.takeScreenshot().toDataURL('image/png');
-  const filename = cmd.filename || `chart_${chartId}_${Date.now()}.png`;
+  const filename = fields.filename ?? `chart_${chartId}_${Date.now()}.png`;
   emitToBackend('screenshot', { base64, chartId, filename });
 }

@@ -2,7 +2,7 @@
 // series' value (or a candle's open, high, low, close and change) at the crosshair.
 import { seriesMap, chartSeriesMap } from '../core/registries.js';
 import { statusId, valueId } from './legend-ids.js';
-import { present } from '../core/command-data.js';
+import { present } from '../core/present.js';
 
 export const EMPTY_VALUE = '--';
 export const EMPTY_PERCENT = '(--)';

@@ -9,7 +9,8 @@ import { emitToBackend } from '../core/host.js';
 import { ensurePaneLayout } from './panes.js';
 import { showIndicatorSettings } from './settings-dialog.js';
 import { entryId, valueId, statusId, groupId } from './legend-ids.js';
-import { EMPTY_VALUE, EMPTY_PERCENT, STATUS_KEYS } from './legend-values.js';
+import { EMPTY_VALUE, EMPTY_PERCENT, STATUS_KEYS, updateLegendValues } from './legend-values.js';
+import { CROSSHAIR_MOVED, SERIES_CREATED, SERIES_NAMED, SERIES_REMOVED, subscribe } from '../core/page-events.js';
 
 const SHOWN_OPACITY = '1';
 const HIDDEN_BUTTON_OPACITY = '0.3';
@@ -151,9 +152,8 @@ function addToGroup(content, chartId, seriesId, color, indicatorId, rowLabel, su
 // Plain entries sit in blocks of at most BLOCK_SIZE, the newest block on top. The engine
 // skips a block scrolled out of the legend's box as a whole (content-visibility), so each
 // frame deals with a few dozen blocks rather than every entry of a chart that may hold
-// thousands: with one skippable element per entry, a frame's work grew with their number,
-// and at 7,000 series a chunk of 250 more took 2.3 s, against 0.1 s with legends hidden.
-// Beyond the first block, an entry's name, value and buttons are built when its block is
+// thousands: with one skippable element per entry, a frame's work grew with their number
+// (measured: bench/results/design_figures.txt). Beyond the first block, an entry's name, value and buttons are built when its block is
 // first shown: building, styling and laying out those of entries nobody scrolls to took
 // most of the time of creating series in bulk. Until then the entry holds no value to
 // update; a hidden series' entry is marked hidden once built.
@@ -294,7 +294,17 @@ export function toggleIndicatorVisibility(indicatorId, chartId) {
   for (const id in charts) ensurePaneLayout(charts[id]);
 }
 
-export function set_legend_visibility(chart, cmd) {
-  const visible = cmd.data?.visible === true;
-  for (const legend of document.querySelectorAll('.chart-legend')) legend.classList.toggle('hidden', !visible);
+// The legend follows the charts' series and their crosshairs.
+export function connectLegend() {
+  const entryOf = ({ chartId, seriesId, name, colour, kind, indicatorId, humanName, typeName }) => {
+    addLegendItem(chartId, seriesId, name, colour, kind, indicatorId, humanName, typeName);
+  };
+  subscribe(SERIES_CREATED, entryOf);
+  subscribe(SERIES_NAMED, entryOf);
+  subscribe(SERIES_REMOVED, ({ chartId, seriesId }) => removeLegendEntry(chartId, seriesId));
+  subscribe(CROSSHAIR_MOVED, ({ chartId, chart, param }) => updateLegendValues(chartId, chart, param));
+}
+
+export function set_legend_visibility(chart, { data }) {
+  for (const legend of document.querySelectorAll('.chart-legend')) legend.classList.toggle('hidden', !data.visible);
 }

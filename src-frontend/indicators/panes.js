@@ -1,6 +1,7 @@
 // Indicator bands: series on a "pane_" price scale are stacked under the main price
 // area of their chart by giving each scale margins, all inside the chart's first pane.
 import { charts, seriesMap, chartSeriesMap } from '../core/registries.js';
+import { PANE_SERIES_ADDING, SERIES_DATA_CHANGED, subscribe } from '../core/page-events.js';
 
 const PANE_PREFIX = 'pane_';
 const MAIN_SCALE_ID = 'right';
@@ -81,4 +82,13 @@ export function ensurePaneLayout(chart, extraPaneId) {
   for (const paneId of existing) {
     if (!visible.has(paneId)) apply(paneId, { scaleMargins: PARKED_MARGINS });
   }
+}
+
+// A series about to join a band makes room for it; a full load of a band's series lays
+// the bands out again.
+export function connectPanes() {
+  subscribe(PANE_SERIES_ADDING, ({ chart, paneId }) => ensurePaneLayout(chart, paneId));
+  subscribe(SERIES_DATA_CHANGED, ({ chart, series }) => {
+    if (isPaneScaleId(series.options().priceScaleId)) ensurePaneLayout(chart);
+  });
 }

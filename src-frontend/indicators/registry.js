@@ -1,14 +1,12 @@
 // Indicator records and the four indicator commands. The handlers only read their
-// command and call the plain functions of the modules that own the behaviour.
+// fields and call the plain functions of the modules that own the behaviour.
 import { indicatorsMetadata } from '../core/registries.js';
 import { removeIndicator } from './legend.js';
 import { updateIndicator } from './indicator-updates.js';
 import { showIndicatorSettings } from './settings-dialog.js';
 
 // Replaces the record whole: a registration drops what series creation wrote.
-export function register_indicator_metadata(chart, cmd) {
-  const { indicator, data } = cmd;
-  if (indicator == null) return;
+export function register_indicator_metadata(chart, { indicator, data }) {
   indicatorsMetadata[indicator] = {
     params: data.params,
     metadata: data.schema,
@@ -17,23 +15,14 @@ export function register_indicator_metadata(chart, cmd) {
   };
 }
 
-export function openIndicatorSettings(indicatorId) {
-  if (indicatorId) showIndicatorSettings(indicatorId);
+export function update_indicator(chart, { indicator, params }) {
+  updateIndicator(indicator, params);
 }
 
-// The three handlers below are also published for direct calls from outside the
-// queue: a string first argument is an indicator id, anything else a chart with its
-// command.
-export function update_indicator(chartOrId, cmdOrParams) {
-  if (typeof chartOrId === 'string') updateIndicator(chartOrId, cmdOrParams);
-  else updateIndicator(cmdOrParams?.indicator, cmdOrParams?.params);
+export function remove_indicator(chart, { indicator }, chartId) {
+  removeIndicator(indicator, chartId);
 }
 
-export function remove_indicator(chartOrId, cmdOrChartId, chartId) {
-  if (typeof chartOrId === 'string') removeIndicator(chartOrId, cmdOrChartId);
-  else removeIndicator(cmdOrChartId?.indicator, chartId);
-}
-
-export function open_indicator_settings(chartOrId, cmd) {
-  openIndicatorSettings(typeof chartOrId === 'string' ? chartOrId : cmd?.indicator);
+export function open_indicator_settings(chart, { indicator }) {
+  showIndicatorSettings(indicator);
 }

@@ -1,6 +1,7 @@
 import { before, after, beforeEach, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { openPage } from './harness/page.mjs';
+import { commandReports } from './command-reports.mjs';
 import { at, between, withCandles, scales, showBars, placement, assertNear, loadCandlesInView } from './overlay-fixture.mjs';
 
 let page;
@@ -43,9 +44,6 @@ test('boxes without a place are hidden', async () => {
   const cases = [
     ['start between two bars in view', { ...base, start_time: between(20) }],
     ['no start', { ...base, start_time: undefined }],
-    ['a start that is no time', { ...base, start_time: 'noon' }],
-    ['a start the toolkit would take for its first bar', { ...base, start_time: true }],
-    ['an end that is no time', { ...base, end_time: { hour: 3 } }],
     ['no top price', { start_time: at(12), end_time: at(20) }],
     ['visible false', { ...base, visible: false }],
   ];
@@ -127,10 +125,19 @@ test('a reused id replaces the box; removal reaches the boxes of every chart', a
   assert.deepEqual(await page.consoleLines('error'), []);
 });
 
-test('a box command without data fails with a message naming it', async () => {
-  await page.send({ action: 'create_box', id: 'b' }, { action: 'update_box', id: 'b', data: 'wide' });
-  const errors = (await page.consoleLines('error')).filter((line) => line.startsWith('Error executing'));
-  assert.equal(errors.length, 2);
-  assert.match(errors[0], /create_box: data is required/);
-  assert.match(errors[1], /update_box: data is required/);
+test('a box without data, or with a time that is no time, is refused and drawn nowhere', async () => {
+  const base = { start_time: at(12), end_time: at(20), top_price: 125, bottom_price: 115 };
+  const time = 'UNIX seconds, "yyyy-mm-dd" or {"year", "month", "day"}';
+  const refused = [
+    [{ action: 'create_box', id: 'b' }, 'data is required'],
+    [{ action: 'update_box', id: 'b', data: 'wide' }, 'data must be an object, got "wide"'],
+    // The toolkit would take `true` for its first bar.
+    [box('t', { ...base, start_time: true }), `data.start_time must be ${time}, got true`],
+    [box('n', { ...base, start_time: 'noon' }), `data.start_time must be ${time}, got "noon"`],
+    [box('e', { ...base, end_time: { hour: 3 } }), `data.end_time must be ${time}, got {"hour":3}`],
+  ];
+  await page.send(...refused.map(([command]) => command));
+  assert.deepEqual((await commandReports(page)).map((record) => record.message),
+    refused.map(([command, reason]) => `${command.action} on chart-0: ${reason}`));
+  assert.equal(await page.run(() => document.querySelectorAll('.box-layer > *').length), 0);
 });

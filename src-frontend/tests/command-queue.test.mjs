@@ -6,9 +6,13 @@ let page;
 before(async () => { page = await openPage(); });
 after(() => page.close());
 
-// A probe handler records every call with the pass of the queue it ran in. The page's
-// clock is manual: a probe takes the `costMs` it names, a slow frame its 40 ms, and
-// nothing else takes time, so the passes are the same on any machine.
+// Probes stand in for the handler of update_trend, whose data may hold anything: each
+// records its call with the pass of the queue it ran in. fit_content's handler fails.
+// The page's clock is manual: a probe takes the `costMs` it names, a slow frame its
+// 40 ms, and nothing else takes time, so the passes are the same on any machine.
+const probe = (n, { costMs = 0, ...envelope } = {}) => ({ action: 'update_trend', data: { n, costMs }, ...envelope });
+const boom = (envelope = {}) => ({ action: 'fit_content', ...envelope });
+
 beforeEach(async () => {
   await page.load();
   await page.useManualClock();
@@ -20,11 +24,11 @@ beforeEach(async () => {
       window.__pass += 1;
       return process.call(this);
     };
-    window.CommandHandlers.probe = (chart, cmd, chartId) => {
-      window.advanceClock(cmd.costMs ?? 0);
-      window.__calls.push({ n: cmd.n, chartId, hasChart: chart !== undefined, pass: window.__pass });
+    window.CommandHandlers.update_trend = (chart, { data }, chartId) => {
+      window.advanceClock(data.costMs);
+      window.__calls.push({ n: data.n, chartId, hasChart: chart !== undefined, pass: window.__pass });
     };
-    window.CommandHandlers.boom = () => { throw new Error('handler failed'); };
+    window.CommandHandlers.fit_content = () => { throw new Error('handler failed'); };
   });
 });
 
@@ -46,10 +50,10 @@ async function recordPassTimes() {
 
 test('two hundred commands are spread over frames by the budget and run in order', async () => {
   await recordPassTimes();
-  const commands = Array.from({ length: 200 }, (_, n) => ({ action: 'probe', n, costMs: 0.25 }));
+  const commands = Array.from({ length: 200 }, (_, n) => probe(n, { costMs: 0.25 }));
   await page.send(...commands);
   const calls = await page.run(() => window.__calls);
-  assert.deepEqual(calls.map((call) => call.n), commands.map((command) => command.n));
+  assert.deepEqual(calls.map((call) => call.n), commands.map((command) => command.data.n));
   const times = await page.run(() => window.__passTimes);
   const passes = new Map();
   for (const call of calls) passes.set(call.pass, (passes.get(call.pass) ?? 0) + 1);
@@ -74,7 +78,7 @@ async function backlogWithSlowFrames() {
     };
     requestAnimationFrame(slow);
   });
-  await page.send(...Array.from({ length: 1000 }, (_, n) => ({ action: 'probe', n, costMs: 0.25 })));
+  await page.send(...Array.from({ length: 1000 }, (_, n) => probe(n, { costMs: 0.25 })));
   await page.run(() => { window.__slowFrames = false; });
 }
 
@@ -87,7 +91,7 @@ test('while frames are slow to paint, a pass gets four times as long as the rest
 });
 
 test('a later burst starts from the frame time of the last backlog, not from 8 ms', async () => {
-  const burst = Array.from({ length: 100 }, (_, n) => ({ action: 'probe', n, costMs: 0.25 }));
+  const burst = Array.from({ length: 100 }, (_, n) => probe(n, { costMs: 0.25 }));
   const passesOfBurst = async () => {
     await page.run(() => { window.__calls = []; });
     await page.send(...burst);
@@ -99,8 +103,8 @@ test('a later burst starts from the frame time of the last backlog, not from 8 m
 });
 
 test('commands arriving in separate deliveries keep arrival order across charts', async () => {
-  await page.deliver({ action: 'probe', n: 1, chartId: 'chart-2' }, { action: 'probe', n: 2 });
-  await page.deliver({ action: 'probe', n: 3, chartId: 'chart-1' });
+  await page.deliver(probe(1, { chartId: 'chart-2' }), probe(2));
+  await page.deliver(probe(3, { chartId: 'chart-1' }));
   await page.waitForIdle();
   const calls = await page.run(() => window.__calls);
   assert.deepEqual(calls.map((call) => [call.n, call.chartId]), [[1, 'chart-2'], [2, 'chart-0'], [3, 'chart-1']]);
@@ -108,7 +112,7 @@ test('commands arriving in separate deliveries keep arrival order across charts'
 
 test('unknown, prototype and page-internal actions are dropped with a warning; the next command runs in the same pass', async () => {
   const refused = ['no_such_action', '__proto__', 'constructor', 'hasOwnProperty', 'toString', 'ensurePaneLayout'];
-  await page.send(...refused.map((action) => ({ action })), 'null', '42', '[]', { n: 'after', action: 'probe' });
+  await page.send(...refused.map((action) => ({ action })), 'null', '42', '[]', probe('after'));
   const warnings = (await page.consoleLines('warn')).filter((line) => line.startsWith('Unknown command action:'));
   assert.equal(warnings.length, refused.length + 3);
   for (const action of refused) assert.ok(warnings.includes(`Unknown command action: ${action}`), action);
@@ -118,9 +122,9 @@ test('unknown, prototype and page-internal actions are dropped with a warning; t
 });
 
 test('a failing handler is reported once and removed, and the queue goes on in the same pass', async () => {
-  await page.send({ action: 'boom', chartId: 'chart-1' }, { action: 'probe', n: 1 });
+  await page.send(boom({ chartId: 'chart-1' }), probe(1));
   const errors = (await page.consoleLines('error')).filter((line) => line.startsWith('Error executing'));
-  assert.deepEqual(errors, ['Error executing boom on chart-1: Error: handler failed']);
+  assert.deepEqual(errors, ['Error executing fit_content on chart-1: Error: handler failed']);
   const calls = await page.run(() => window.__calls);
   assert.deepEqual(calls.map((call) => [call.n, call.pass]), [[1, 1]]);
 });
@@ -128,11 +132,11 @@ test('a failing handler is reported once and removed, and the queue goes on in t
 test('a failing handler writes "Error: " and its action into the loading text while the overlay exists', async () => {
   await page.navigate('?bridge=0');
   const text = await page.run(() => new Promise((resolve) => {
-    window.CommandHandlers.boom = () => { throw new Error('x'); };
-    window.handleCommand('{"action":"boom"}');
+    window.CommandHandlers.fit_content = () => { throw new Error('x'); };
+    window.handleCommand('{"action":"fit_content"}');
     requestAnimationFrame(() => requestAnimationFrame(() => resolve(document.querySelector('.loading-text').textContent)));
   }));
-  assert.equal(text, 'Error: boom');
+  assert.equal(text, 'Error: fit_content');
 });
 
 test('the chart-less actions run for any chart id; chart actions for ids that can never exist are dropped', async () => {
@@ -141,16 +145,16 @@ test('the chart-less actions run for any chart id; chart actions for ids that ca
     { action: 'set_layout', layout: '2x1', chartId: 'chart-7' },
     { action: 'show_notification', chartId: null, data: { message: 'hi' } },
     { action: 'hide_loading', chartId: 'nope' },
-    { action: 'probe', n: 'null id', chartId: null },
-    { action: 'probe', n: 'chart-7', chartId: 'chart-7' },
-    { action: 'probe', n: 'object id', chartId: { toString: 1 } },
-    { action: 'probe', n: 'last', chartId: 'chart-3' },
+    probe('null id', { chartId: null }),
+    probe('chart-7', { chartId: 'chart-7' }),
+    probe('object id', { chartId: { toString: 1 } }),
+    probe('last', { chartId: 'chart-3' }),
   );
   assert.equal(await page.run(() => window.currentLayout), '2x1');
   assert.deepEqual(await page.notifications(), [['notification notification-info', 'hi']]);
   const calls = await page.run(() => window.__calls);
   assert.deepEqual(calls.map((call) => [call.n, call.chartId, call.hasChart]), [['last', 'chart-3', true]]);
-  const dropped = (await page.consoleLines('warn')).filter((line) => line.startsWith('Dropped probe'));
+  const dropped = (await page.consoleLines('warn')).filter((line) => line.startsWith('Dropped update_trend'));
   assert.equal(dropped.length, 3);
 });
 
@@ -159,7 +163,7 @@ test('a command for a known chart that is missing waits at the head, holding the
     window.__hiddenChart = window.charts['chart-3'];
     delete window.charts['chart-3'];
   });
-  await page.deliver({ action: 'probe', n: 1, chartId: 'chart-3' }, { action: 'probe', n: 2 });
+  await page.deliver(probe(1, { chartId: 'chart-3' }), probe(2));
   // Each animation frame is a pass of the queue: the commands must outlast several.
   await page.run(async () => {
     for (let pass = 0; pass < 5; pass++) await new Promise((resolve) => requestAnimationFrame(resolve));
@@ -172,22 +176,22 @@ test('a command for a known chart that is missing waits at the head, holding the
 });
 
 test('a command without chartId addresses chart-0; an explicit null is not given the default', async () => {
-  await page.send({ action: 'probe', n: 'default' }, { action: 'probe', n: 'null', chartId: null });
+  await page.send(probe('default'), probe('null', { chartId: null }));
   const calls = await page.run(() => window.__calls);
   assert.deepEqual(calls.map((call) => [call.n, call.chartId, call.hasChart]), [['default', 'chart-0', true]]);
-  const dropped = (await page.consoleLines('warn')).filter((line) => line.startsWith('Dropped probe'));
-  assert.deepEqual(dropped, ['Dropped probe: no chart "null"']);
+  const dropped = (await page.consoleLines('warn')).filter((line) => line.startsWith('Dropped update_trend'));
+  assert.deepEqual(dropped, ['Dropped update_trend: no chart "null"']);
 });
 
 test('echo answers with the caller\'s token only after every command before it has run', async () => {
   await page.run(() => {
-    const probe = window.CommandHandlers.probe;
-    window.CommandHandlers.probe = (chart, cmd, chartId) => {
-      probe(chart, cmd, chartId);
+    const recordCall = window.CommandHandlers.update_trend;
+    window.CommandHandlers.update_trend = (chart, fields, chartId) => {
+      recordCall(chart, fields, chartId);
       window.__calls.at(-1).echoesBefore = window.__invokes.filter((call) => call.args?.action === 'echo').length;
     };
   });
-  const probes = Array.from({ length: 60 }, (_, n) => ({ action: 'probe', n, costMs: 0.5 }));
+  const probes = Array.from({ length: 60 }, (_, n) => probe(n, { costMs: 0.5 }));
   await page.send(...probes, { action: 'echo', token: { run: 7, tag: 'x' } }, { action: 'echo' });
   const calls = await page.run(() => window.__calls);
   assert.equal(calls.length, 60);

@@ -1,6 +1,7 @@
 import { before, after, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { openPage } from './harness/page.mjs';
+import { commandReports } from './command-reports.mjs';
 
 let page;
 before(async () => { page = await openPage(); });
@@ -43,7 +44,7 @@ test('register_indicator_metadata replaces the record whole, and update_indicato
   assert.deepEqual(await page.run(() => window.indicatorsMetadata.rsi.metadata), {});
 });
 
-test('update_indicator does nothing for an unregistered indicator or without parameters', async () => {
+test('update_indicator does nothing for an unregistered indicator, and is refused without one or without parameters', async () => {
   await page.load();
   await page.send(
     { action: 'update_indicator', indicator: 'nobody', params: { a: 1 } },
@@ -52,7 +53,10 @@ test('update_indicator does nothing for an unregistered indicator or without par
     { action: 'update_indicator', params: { a: 1 } },
   );
   assert.deepEqual(await emitted(), []);
-  assert.deepEqual(await page.consoleLines('error'), []);
+  assert.deepEqual((await commandReports(page)).map((record) => record.message), [
+    'update_indicator on chart-0: params is required',
+    'update_indicator on chart-0: indicator is required',
+  ]);
 });
 
 test('remove_indicator removes the group and its series from every registry and reports it', async () => {
@@ -81,24 +85,6 @@ test('remove_indicator removes the group and its series from every registry and 
   // The group is gone now, so a second removal sends nothing.
   await page.send({ action: 'remove_indicator', chartId: 'chart-1', indicator: 'rsi' });
   assert.equal((await emitted()).length, 1);
-});
-
-test('the published handlers also take an indicator id directly', async () => {
-  await page.load();
-  await page.send(
-    { action: 'create_candlestick_series', id: 'price', name: 'P', options: {} },
-    rsiLine('rsi-main'),
-    { action: 'register_indicator_metadata', indicator: 'rsi', data: { params: { length: 14 }, schema: { length: { type: 'int' } }, owner_id: 7, ind_type: 'RSI' } },
-  );
-  await page.run(() => window.CommandHandlers.update_indicator('rsi', { length: 30 }));
-  await page.run(() => window.CommandHandlers.open_indicator_settings('rsi'));
-  assert.equal(await page.run(() => document.getElementById('modal-indicator-name').textContent.includes('rsi')), true);
-  await page.run(() => window.closeModal());
-  await page.run(() => window.CommandHandlers.remove_indicator('rsi', 'chart-0'));
-  assert.deepEqual((await emitted()).map(({ action, data }) => [action, data.indicator, data.params?.length]), [
-    ['update_indicator', 'rsi', 30], ['remove_indicator', 'rsi', undefined],
-  ]);
-  assert.deepEqual(await page.run(() => Object.keys(window.seriesMap)), ['price']);
 });
 
 test('ids such as __proto__ and constructor are ordinary indicator ids', async () => {
@@ -136,9 +122,10 @@ test('open_indicator_settings opens the dialog of a registered indicator only', 
   assert.deepEqual(await page.consoleLines('error'), []);
 });
 
-test('register_indicator_metadata without data fails as a command and changes nothing', async () => {
+test('register_indicator_metadata without data is refused and changes nothing', async () => {
   await page.load();
   await page.send({ action: 'register_indicator_metadata', indicator: 'rsi' });
   assert.equal(await page.run(() => 'rsi' in window.indicatorsMetadata), false);
-  assert.equal((await page.consoleLines('error')).filter((line) => line.startsWith('Error executing register_indicator_metadata')).length, 1);
+  assert.deepEqual((await commandReports(page)).map((record) => record.message),
+    ['register_indicator_metadata on chart-0: data is required']);
 });

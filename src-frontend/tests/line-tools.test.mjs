@@ -1,6 +1,7 @@
 import { before, after, beforeEach, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { openPage } from './harness/page.mjs';
+import { commandReports } from './command-reports.mjs';
 import { at, between, withCandles, scales, loadCandlesInView } from './overlay-fixture.mjs';
 
 let page;
@@ -30,7 +31,7 @@ const near = (a, b) => Math.abs(a - b) < 0.01;
 test('trend line and ray: geometry, glow, dashes and labels', async () => {
   await page.send(
     tool('t', { type: 'trendline', start_time: at(12), start_price: 115, end_time: at(30), end_price: 135, text: 'Trend', color: '#ff0000', width: 3, style: 1 }),
-    tool('r', { type: 'ray', start_time: at(12), start_price: 115, end_time: at(30), end_price: 135, text: 'Ray', style: '1', width: 0 }),
+    tool('r', { type: 'ray', start_time: at(12), start_price: 115, end_time: at(30), end_price: 135, text: 'Ray', style: 7, width: 0 }),
     tool('late', { type: 'trendline', start_time: at(12), start_price: 115, end_time: at(49) + 600, end_price: 135 }),
   );
   const { x: X, y: Y, width: W } = await scales(page, 'chart-0', [115, 135]);
@@ -41,8 +42,8 @@ test('trend line and ray: geometry, glow, dashes and labels', async () => {
   assert.equal(label.text, 'Trend');
   assert.ok(near(label.x, (X[12] + X[30]) / 2) && near(label.y, (Y[115] + Y[135]) / 2 - 6));
 
-  // A ray runs on through its second point; its label stays on the segment. The text
-  // "1" is no dash style, and a zero width counts as absent.
+  // A ray runs on through its second point; its label stays on the segment. 7 is no
+  // dash style, and a zero width counts as absent.
   const [ray, rayLabel] = await page.run(shapes, 'r');
   assert.deepEqual([ray.stroke, ray['stroke-width'], ray['stroke-dasharray']], ['#2196F3', 2, undefined]);
   assert.ok(near(ray.x2, X[12] + 10000 * (X[30] - X[12])) && near(ray.y2, Y[115] + 10000 * (Y[135] - Y[115])));
@@ -119,10 +120,9 @@ test('tools without a place draw nothing until a refresh or an update can place 
   const points = { start_time: at(12), start_price: 115, end_time: at(30), end_price: 135 };
   const cases = [
     ['ray with two identical points', { ...points, type: 'ray', end_time: at(12), end_price: 115, text: 'x' }],
-    ['unknown kind', { ...points, type: 'arrow' }],
+    ['no kind', { ...points }],
     ['first point between two bars', { ...points, type: 'trendline', start_time: between(20) }],
     ['second point between two bars', { ...points, type: 'trendline', end_time: between(20) }],
-    ['a time that is no time', { ...points, type: 'trendline', end_time: 'soon' }],
     ['no price', { ...points, type: 'fib', start_price: undefined }],
   ];
   await page.send(...cases.map(([, data], n) => tool(`n${n}`, data)));
@@ -149,4 +149,18 @@ test('a reused id replaces the tool; removal reaches every chart', async () => {
   assert.deepEqual(await page.run(groups), ['line-u:']);
   await page.send({ action: 'remove_all_line_tools' });
   assert.deepEqual(await page.run(groups), []);
+});
+
+test('a tool of no known kind, with a time that is no time or a style in words is refused and drawn nowhere', async () => {
+  const points = { start_time: at(12), start_price: 115, end_time: at(30), end_price: 135 };
+  const refused = [
+    [tool('k', { ...points, type: 'arrow' }), 'data.type must be one of "trendline", "ray", "fib", got "arrow"'],
+    [tool('s', { ...points, type: 'trendline', end_time: 'soon' }),
+      'data.end_time must be UNIX seconds, "yyyy-mm-dd" or {"year", "month", "day"}, got "soon"'],
+    [tool('d', { ...points, type: 'ray', style: '1' }), 'data.style must be a whole number, got "1"'],
+  ];
+  await page.send(...refused.map(([command]) => command));
+  assert.deepEqual((await commandReports(page)).map((record) => record.message),
+    refused.map(([, reason]) => `create_line_tool on chart-0: ${reason}`));
+  assert.equal(await page.run(() => document.querySelectorAll('.line-tool-layer > g').length), 0);
 });

@@ -1,6 +1,7 @@
 import { before, after, beforeEach, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { openPage } from './harness/page.mjs';
+import { commandReports } from './command-reports.mjs';
 
 let page;
 before(async () => { page = await openPage(); });
@@ -159,27 +160,22 @@ test('a marker that cannot be drawn is refused by name and changes nothing', asy
   await page.send({ action: 'add_marker', id: 's_1', data: marker('kept', 1000, { text: 'K' }) });
   await takeDraws();
   const refusals = [
-    [{ action: 'add_marker', id: 's_1' }, 'add_marker: data must be a marker object, got nothing'],
-    [{ action: 'add_marker', id: 's_1', data: [marker('x', 1000)] }, 'add_marker: data must be a marker object'],
-    [{ action: 'add_marker', id: 's_1', data: marker('x', '2024-01-01') }, 'add_marker: data.time must be a number of seconds, got "2024-01-01"'],
-    [{ action: 'add_marker', id: 's_1', data: marker('x', 1000, { text: null }) }, 'add_marker: data.text must be text, got null'],
-    [{ action: 'add_marker', id: 's_1', data: marker('x', 1000, { position: 'above' }) }, 'add_marker: data.position must be one of aboveBar, belowBar, inBar'],
-    [{ action: 'add_marker', id: 's_1', data: marker('x', 1000, { shape: undefined }) }, 'add_marker: data.shape must be one of'],
-    [{ action: 'add_markers_bulk', id: 's_1', data: { 0: marker('x', 1) } }, 'add_markers_bulk: data must be a list of markers'],
-    [{ action: 'add_markers_bulk', id: 's_1', data: [marker('x', 1000), marker('y')] }, 'add_markers_bulk: data[1].time must be a number of seconds, got nothing'],
-    [{ action: 'update_marker', id: 's_1', marker_id: 'kept', data: { time: null } }, 'update_marker: data.time must be a number of seconds, got null'],
-    [{ action: 'update_marker', id: 's_1', marker_id: 'kept' }, 'update_marker: data must be a marker object'],
-    [{ action: 'update_marker', id: 's_1', data: { text: 'x' } }, 'update_marker: marker_id is required'],
-    [{ action: 'remove_marker', id: 's_1' }, 'remove_marker: marker_id is required'],
+    [{ action: 'add_marker', id: 's_1' }, 'data is required'],
+    [{ action: 'add_marker', id: 's_1', data: [marker('x', 1000)] }, 'data must be an object, got [{"id":"x","time":1000,"position":"above…'],
+    [{ action: 'add_marker', id: 's_1', data: marker('x', '2024-01-01') }, 'data.time must be a number, got "2024-01-01"'],
+    [{ action: 'add_marker', id: 's_1', data: marker('x', 1000, { text: 5 }) }, 'data.text must be text, got 5'],
+    [{ action: 'add_marker', id: 's_1', data: marker('x', 1000, { position: 'above' }) }, 'data.position must be one of "aboveBar", "belowBar", "inBar", got "above"'],
+    [{ action: 'add_marker', id: 's_1', data: marker('x', 1000, { shape: undefined }) }, 'data.shape is required'],
+    [{ action: 'add_markers_bulk', id: 's_1', data: { 0: marker('x', 1) } }, 'data must be a list, got {"0":{"id":"x","time":1,"position":"abov…'],
+    [{ action: 'add_markers_bulk', id: 's_1', data: [marker('x', 1000), marker('y')] }, 'data[1].time is required'],
+    [{ action: 'update_marker', id: 's_1', marker_id: 'kept', data: { time: 'soon' } }, 'data.time must be a number, got "soon"'],
+    [{ action: 'update_marker', id: 's_1', marker_id: 'kept' }, 'data is required'],
+    [{ action: 'update_marker', id: 's_1', data: { text: 'x' } }, 'marker_id is required'],
+    [{ action: 'remove_marker', id: 's_1' }, 'marker_id is required'],
   ];
-  for (const [command, reason] of refusals) {
-    await page.run(() => { window.__console.length = 0; });
-    await page.send(command);
-    const errors = await page.consoleLines('error');
-    assert.equal(errors.length, 1, JSON.stringify(command));
-    assert.ok(errors[0].startsWith(`Error executing ${command.action} on chart-0:`), errors[0]);
-    assert.ok(errors[0].includes(reason), `${errors[0]}\nshould name: ${reason}`);
-  }
+  await page.send(...refusals.map(([command]) => command));
+  assert.deepEqual(await commandReports(page), refusals.map(([command, reason]) => (
+    { level: 'WARN', message: `${command.action} on chart-0: ${reason}` })));
   assert.deepEqual(await takeDraws(), []);
   const stored = await page.run(() => window.MarkerManager._markers.get('chart-0_s_1'));
   assert.deepEqual(stored, [marker('kept', 1000, { text: 'K' })]);

@@ -1,6 +1,7 @@
 import { before, after, beforeEach, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { openPage } from './harness/page.mjs';
+import { commandReports } from './command-reports.mjs';
 import { at, between, withCandles, scales, placement, assertNear, loadCandlesInView } from './overlay-fixture.mjs';
 
 let page;
@@ -94,39 +95,41 @@ test('tools without a place are hidden until the view can place them', async () 
     ['start after the last bar', { start_time: at(49) + 600 }],
     ['start between two bars in view', { start_time: between(20) }],
     ['no start', {}],
-    ['a start that is no time', { start_time: 'today' }],
     ['visible false', { start_time: at(20), visible: false }],
   ];
   await page.send(...cases.map(([, times], n) => position(`p${n}`, { ...prices, ...times })));
   for (const [n, [name]] of cases.entries()) {
     assert.equal((await placement(page, `pos-p${n}`)).display, 'none', name);
   }
-  await page.send({ action: 'update_position', id: 'p4', data: { visible: true } });
-  assert.equal((await placement(page, 'pos-p4')).display, 'block');
+  await page.send({ action: 'update_position', id: 'p3', data: { visible: true } });
+  assert.equal((await placement(page, 'pos-p3')).display, 'block');
   assert.deepEqual(await page.consoleLines('error'), []);
 });
 
-test('prices that are missing or no number are refused, naming the field; a reused id changes nothing', async () => {
+test('prices that are missing or no number and times that are no time are refused, naming the field; a reused id changes nothing', async () => {
   const valid = { type: 'long', entry_price: 120, tp_price: 130, sl_price: 115, start_time: at(20) };
   await page.send(
     position('a', { ...valid, entry_price: undefined }),
     position('b', { ...valid, tp_price: '130' }),
     position('c', { ...valid, sl_price: null }),
     position('d', { ...valid, quantity: -1 }),
+    position('e', { ...valid, start_time: 'today' }),
     position('ok', valid),
     position('ok', { ...valid, entry_price: 125, tp_price: 140 }),
     { action: 'update_position', id: 'ok', data: { sl_price: 'low' } },
-    { action: 'update_position', id: 'missing', data: { sl_price: 'low' } },
+    { action: 'update_position', id: 'ok', data: { tp_price: null } },
     { action: 'remove_position', id: 'missing' },
   );
-  const errors = (await page.consoleLines('error')).filter((line) => line.startsWith('Error executing'));
-  assert.equal(errors.length, 5, errors.join('\n'));
-  assert.match(errors[0], /^Error executing create_position on chart-0:.*entry_price is missing/);
-  assert.match(errors[1], /tp_price is not a number \("130"\)/);
-  assert.match(errors[2], /sl_price is missing/);
-  assert.match(errors[3], /quantity is negative or not a number \(-1\)/);
-  assert.match(errors[4], /^Error executing update_position on chart-0:.*sl_price is not a number \("low"\)/);
+  assert.deepEqual((await commandReports(page)).map(({ level, message }) => `${level} ${message}`), [
+    'WARN create_position on chart-0: data.entry_price is required',
+    'WARN create_position on chart-0: data.tp_price must be a number, got "130"',
+    'WARN create_position on chart-0: data.sl_price is required',
+    'ERROR create_position on chart-0: position tool d: quantity is negative or not a number (-1)',
+    'WARN create_position on chart-0: data.start_time must be UNIX seconds, "yyyy-mm-dd" or {"year", "month", "day"}, got "today"',
+    'WARN update_position on chart-0: data.sl_price must be a number, got "low"',
+  ]);
   assert.deepEqual(await page.run(() => [...document.querySelectorAll('.position-tool')].map((element) => element.id)), ['pos-ok']);
+  // A price given as null in a change is no change.
   const shown = await page.run(card, 'ok');
   assert.deepEqual([shown['Entry:'], shown['TP:'], shown['SL:']], ['120.00', '130.00', '115.00']);
 });

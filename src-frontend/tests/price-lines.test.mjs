@@ -1,6 +1,7 @@
 import { before, after, beforeEach, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { openPage } from './harness/page.mjs';
+import { commandReports } from './command-reports.mjs';
 
 let page;
 before(async () => { page = await openPage(); });
@@ -69,22 +70,18 @@ test('lines of missing series: nothing is made, and a removed series leaves only
 test('a command without a line id, options, a numeric price or a known style is refused by name', async () => {
   await page.send({ action: 'create_price_line', id: 's1', line_id: 'kept', options: { price: 101, color: '#f00' } });
   const refusals = [
-    [{ action: 'create_price_line', id: 's1', options: { price: 1 } }, 'create_price_line: line_id is required'],
-    [{ action: 'create_price_line', id: 's1', line_id: 'kept' }, 'create_price_line: options must be an object'],
-    [{ action: 'create_price_line', id: 's1', line_id: 'kept', options: { color: '#0f0' } }, 'create_price_line: options.price must be a number'],
-    [{ action: 'update_price_line', line_id: 'kept', options: { price: '102' } }, 'update_price_line: options.price must be a number'],
-    [{ action: 'update_price_line', line_id: 'kept', options: 5 }, 'update_price_line: options must be an object'],
-    [{ action: 'create_price_line', id: 's1', line_id: 'kept', options: { price: 1, lineStyle: 5 } }, 'create_price_line: options.lineStyle must be one of 0, 1, 2, 3, 4'],
-    [{ action: 'update_price_line', line_id: 'kept', options: { lineStyle: 2.5 } }, 'update_price_line: options.lineStyle must be one of'],
-    [{ action: 'remove_price_line' }, 'remove_price_line: line_id is required'],
+    [{ action: 'create_price_line', id: 's1', options: { price: 1 } }, 'line_id is required'],
+    [{ action: 'create_price_line', id: 's1', line_id: 'kept' }, 'options is required'],
+    [{ action: 'create_price_line', id: 's1', line_id: 'kept', options: { color: '#0f0' } }, 'options.price is required'],
+    [{ action: 'update_price_line', line_id: 'kept', options: { price: '102' } }, 'options.price must be a number, got "102"'],
+    [{ action: 'update_price_line', line_id: 'kept', options: 5 }, 'options must be an object, got 5'],
+    [{ action: 'create_price_line', id: 's1', line_id: 'kept', options: { price: 1, lineStyle: 5 } }, 'options.lineStyle must be one of 0, 1, 2, 3, 4, got 5'],
+    [{ action: 'update_price_line', line_id: 'kept', options: { lineStyle: 2.5 } }, 'options.lineStyle must be a whole number, got 2.5'],
+    [{ action: 'remove_price_line' }, 'line_id is required'],
   ];
-  for (const [command, reason] of refusals) {
-    await page.run(() => { window.__console.length = 0; });
-    await page.send(command);
-    const errors = await page.consoleLines('error');
-    assert.equal(errors.length, 1, JSON.stringify(command));
-    assert.ok(errors[0].includes(reason), `${errors[0]}\nshould name: ${reason}`);
-  }
+  await page.send(...refusals.map(([command]) => command));
+  assert.deepEqual((await commandReports(page)).map((record) => record.message),
+    refusals.map(([command, reason]) => `${command.action} on chart-0: ${reason}`));
   assert.deepEqual(await linesOf('s1'), [[101, '#f00', 1, 2, '']]);
   // The chart still paints: a screenshot comes back.
   await page.send({ action: 'take_screenshot' });

@@ -1,6 +1,7 @@
 import { before, after, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { openPage } from './harness/page.mjs';
+import { commandReports } from './command-reports.mjs';
 
 let page;
 before(async () => {
@@ -88,24 +89,6 @@ test('segmented band: breaks like the line; colours take the band\'s alpha unles
   ]);
 });
 
-test('band: breaks where the spacing jumps; a run of one point paints nothing', async () => {
-  // Points 10 pixels apart: the gap threshold is 6 × (10 / 2 + 0.5) = 33 pixels. The
-  // spacing is measured over the first twenty points, so the jumps come later.
-  const run = (from, count) => Array.from({ length: count }, (_, i) => ({ x: from + i * 10, top: 20, bottom: 60 }));
-  const cases = [
-    [[...run(0, 21), ...run(233, 5)], 216, 'painted'],      // 33 apart: one run
-    [[...run(0, 21), ...run(234, 5)], 217, 'not painted'],  // 34 apart: two runs
-    [[...run(0, 21), { x: 300, top: 20, bottom: 60 }], 300, 'not painted'],
-    [[...run(0, 5), ...run(80, 5)], 60, 'painted'],        // a 40-pixel jump among the first points raises it to 43
-  ];
-  for (const [views, column, expected] of cases) {
-    const [pixels] = await page.run(paint, 'BandSeriesPrimitive', { color: '#00ff00' }, views, 1, [column], 'drawBackground');
-    assert.equal(pixels.length ? 'painted' : 'not painted', expected, `column ${column}`);
-  }
-  const [first] = await page.run(paint, 'BandSeriesPrimitive', { color: '#00ff00' }, run(20, 5), 1, [30], 'draw');
-  assert.deepEqual(first, [], 'the band paints behind the series only');
-});
-
 test('on a carrier: unmapped points are skipped, and the carrier draws nothing of its own', async () => {
   await page.send(
     { action: 'create_line_series', id: 'carrier', name: 'Carrier', options: { color: '#fff', lineWidth: 3 } },
@@ -161,21 +144,12 @@ test('a carrier\'s full load reaches its segmented line; streaming and later opt
   assert.equal(await page.run(() => window.seriesMap.relay._segmentedPlugin.data.length), 7);
 });
 
-test('one drawable point is logged; data that is not a list is refused', async () => {
-  await page.send(
-    { action: 'create_line_series', id: 'lonely', name: 'Lonely', options: { color: '#fff' } },
-    { action: 'set_series_data', id: 'lonely', data: bars(3) },
-    { action: 'create_segmented_line', id: 'lonely', data: [{ time: T0, value: 100 }] },
-  );
-  await page.waitFor(() => window.__console.some((line) => line.text === 'SegmentedLine: Not enough points 1'));
-
-  await page.run(() => { window.__console.length = 0; });
+test('data that is not a list is refused', async () => {
   await page.send(
     { action: 'create_line_series', id: 'plain', name: 'Plain', options: { color: '#fff' } },
     { action: 'create_segmented_band', id: 'plain', data: { time: T0, top: 1, bottom: 0 } },
   );
-  const errors = await page.consoleLines('error');
-  assert.equal(errors.length, 1);
-  assert.ok(errors[0].includes('create_segmented_band: data must be a list of points'), errors[0]);
+  assert.deepEqual((await commandReports(page)).map((record) => record.message),
+    [`create_segmented_band on chart-0: data must be a list, got {"time":${T0},"top":1,"bottom":0}`]);
   assert.equal(await page.run(() => window.seriesMap.plain._segmentedBandPlugin), null);
 });

@@ -1,6 +1,7 @@
 import { before, after, beforeEach, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { openPage } from './harness/page.mjs';
+import { commandReports } from './command-reports.mjs';
 
 let page;
 before(async () => { page = await openPage(); });
@@ -69,14 +70,16 @@ test('more than 5 points fit the view; 5 or fewer, or an empty list, leave it al
   assert.ok(Math.abs(shown.from) < 1 && Math.abs(shown.to - 6) < 1, JSON.stringify(shown));
 });
 
-test('data that is not a list is reported and leaves the series as it was', async () => {
+test('data that is not a list is refused and leaves the series as it was', async () => {
   await page.send({ action: 'set_series_data', id: 'line', data: points(3) });
   await page.send(
     { action: 'set_series_data', id: 'line', data: 'abc' },
     { action: 'set_series_data', id: 'line', data: { time: 1, value: 2 } },
   );
-  const errors = (await page.consoleLines('error')).filter((line) => line.startsWith('Error executing set_series_data'));
-  assert.equal(errors.length, 2);
+  assert.deepEqual((await commandReports(page)).map((record) => record.message), [
+    'set_series_data on chart-0: data must be a list, got "abc"',
+    'set_series_data on chart-0: data must be a list, got {"time":1,"value":2}',
+  ]);
   assert.equal(await page.run(() => window.seriesMap.line.data().length), 3);
 });
 
@@ -227,7 +230,7 @@ test('volume: created once under "volume-" + id with its legend entry, colours, 
   assert.deepEqual(after, { same: true, bars: [[5, 1, up], [6, 2, down]], entries: 1 });
 });
 
-test('volume failures: no data reported after creation, older streamed bar reported, missing histogram ignored', async () => {
+test('volume failures: no data refused before anything is created, older streamed bar reported, missing histogram ignored', async () => {
   await page.send(
     { action: 'update_volume_data', id: 'line', data: { time: 1, volume: 1 } },
     { action: 'set_volume_data', id: 'line' },
@@ -235,14 +238,15 @@ test('volume failures: no data reported after creation, older streamed bar repor
     { action: 'update_volume_data', id: 'candle', data: { time: 5, volume: 1, open: 1, close: 2 } },
     { action: 'update_volume_data', id: 'candle' },
   );
-  const errors = (await page.consoleLines('error')).filter((line) => line.startsWith('Error executing'));
-  assert.equal(errors.length, 2, errors.join('\n'));
-  assert.match(errors[0], /^Error executing set_volume_data/);
-  assert.match(errors[1], /^Error executing update_volume_data/);
+  const reports = (await commandReports(page)).map(({ level, message }) => `${level} ${message}`);
+  assert.equal(reports.length, 3, reports.join('\n'));
+  assert.equal(reports[0], 'WARN set_volume_data on chart-0: data is required');
+  assert.match(reports[1], /^ERROR update_volume_data on chart-0: /);
+  assert.equal(reports[2], 'WARN update_volume_data on chart-0: data is required');
   const state = await page.run(() => ({
     lineVolume: 'volume-line' in window.seriesMap,
     lineLegend: Boolean(document.getElementById('chart-0-legend-item-volume-line')),
     candleBars: window.seriesMap['volume-candle'].data().length,
   }));
-  assert.deepEqual(state, { lineVolume: true, lineLegend: true, candleBars: 1 });
+  assert.deepEqual(state, { lineVolume: false, lineLegend: false, candleBars: 1 });
 });

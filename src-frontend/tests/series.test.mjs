@@ -1,6 +1,7 @@
 import { before, after, beforeEach, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { openPage } from './harness/page.mjs';
+import { commandReports } from './command-reports.mjs';
 
 let page;
 before(async () => { page = await openPage(); });
@@ -43,7 +44,7 @@ test('the four kinds: registries, legend kinds, display name and indicator recor
   const records = await page.run(() => JSON.parse(JSON.stringify(window.indicatorsMetadata)));
   assert.deepEqual(records, {
     'ind-sma': { sid: 'sma', chartId: 'chart-0', params: { length: 20 }, metadata: {}, ownerId: 7, indType: 'sma', type: 'line' },
-    'ind-hist': { sid: 'hist', chartId: 'chart-0', params: {}, metadata: { length: { type: 'number' } }, type: 'histogram' },
+    'ind-hist': { sid: 'hist', chartId: 'chart-0', params: {}, metadata: { length: { type: 'number' } }, ownerId: null, indType: null, type: 'histogram' },
   });
   // The area series joins its indicator's legend group without a record.
   assert.equal(await page.run(() => Boolean(document.getElementById('chart-0-legend-group-ind-area'))), true);
@@ -168,15 +169,14 @@ test('ids such as "__proto__" and "constructor" are ordinary series ids', async 
   assert.deepEqual((await page.consoleLines('error')), []);
 });
 
-test('a creation without options registers the bare series, then fails with no legend entry or record', async () => {
+test('a creation without options is refused before anything is registered; the next one creates the series', async () => {
   await page.send(
     { action: 'create_line_series', id: 'bare', name: 'Bare', indicator: 'ind-bare' },
     { action: 'create_line_series', id: 'bare', name: 'Bare', indicator: 'ind-bare', options: { color: '#fff' } },
   );
-  const errors = (await page.consoleLines('error')).filter((line) => line.startsWith('Error executing create_line_series'));
-  assert.equal(errors.length, 1);
+  assert.deepEqual((await commandReports(page)).map((record) => record.message), ['create_line_series on chart-0: options is required']);
   const state = await page.run(registryState, ['bare']);
   assert.deepEqual(state.registered, ['bare']);
-  assert.deepEqual(state.legend.bare, []);
-  assert.equal(await page.run(() => 'ind-bare' in window.indicatorsMetadata), false);
+  assert.equal(await page.run(() => window.seriesMap.bare.options().color), '#fff');
+  assert.equal(await page.run(() => 'ind-bare' in window.indicatorsMetadata), true);
 });

@@ -1,6 +1,7 @@
 import { before, after, beforeEach, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { openPage } from './harness/page.mjs';
+import { commandReports } from './command-reports.mjs';
 
 let page;
 before(async () => { page = await openPage(); });
@@ -115,8 +116,10 @@ test('set_sync false clears the crosshair on every chart at once; set_sync needs
   const cleared = await page.run(() => window.__crosshair.filter((call) => call[1] === 'clear').map((call) => call[0]).sort());
   assert.deepEqual(cleared, ['chart-0', 'chart-1', 'chart-2', 'chart-3']);
   assert.equal(await page.run(() => window.SyncManager.enabled), false);
-  await page.send({ action: 'set_sync' });
-  const errors = (await page.consoleLines('error')).filter((line) => line.startsWith('Error executing set_sync'));
-  assert.equal(errors.length, 1);
+  await page.send({ action: 'set_sync' }, { action: 'set_sync', data: { enabled: 'yes' } });
+  assert.deepEqual((await commandReports(page)).map((record) => record.message), [
+    'set_sync on chart-0: data is required',
+    'set_sync on chart-0: data.enabled must be true or false, got "yes"',
+  ]);
   assert.equal(await page.run(() => window.SyncManager.charts.length), 4);
 });

@@ -1,6 +1,7 @@
 import { before, after, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { openPage } from './harness/page.mjs';
+import { commandReports } from './command-reports.mjs';
 import { waitForOverlayGone } from './crosshair-pointer.mjs';
 
 let page;
@@ -172,14 +173,15 @@ test('while the panel is kept hidden, position updates leave the rows and the ac
     { action: 'update_positions', data: [{ side: 'buy', qty: 1, entry: 1, price: 2, pnl: 4 }] },
     { action: 'set_trading_visibility', data: { visible: false } },
     { action: 'update_positions', data: [{ side: 'sell', qty: 3, entry: 1, price: 2, pnl: -9 }] },
-    // Not read at all while the panel is kept hidden, so not refused either.
+    // A command that is not one is refused all the same.
     { action: 'update_positions', data: 'not a list' },
   );
   assert.deepEqual(await page.run(() => [
     document.getElementById('positions-body').rows.length, window._lastActivePnl, document.getElementById('total-pnl').textContent,
   ]), [1, 4, 'P/L: 4.00']);
   assert.equal(await isHidden('positions-panel'), true);
-  assert.deepEqual(await page.consoleLines('error'), []);
+  assert.deepEqual((await commandReports(page)).map((record) => record.message),
+    ['update_positions on chart-0: data must be a list, got "not a list"']);
 });
 
 test('a record that cannot be drawn refuses the whole command, naming the field', async () => {
@@ -190,18 +192,16 @@ test('a record that cannot be drawn refuses the whole command, naming the field'
   );
   const refusals = [
     [{ action: 'update_positions', data: [{ side: 'buy', qty: 1, entry: 1, price: 2, pnl: 1 }, { side: 'buy', qty: 1, entry: '1', price: 2, pnl: 1 }] },
-      'update_positions: data[1].entry must be a number'],
-    [{ action: 'update_positions', data: [{ side: 'buy', qty: 1, entry: 1, price: 2, pnl: 1, tp: 'x' }] }, 'update_positions: data[0].tp must be a number or null'],
-    [{ action: 'update_positions', data: { side: 'buy' } }, 'update_positions: data must be a list'],
-    [{ action: 'update_positions', data: [null] }, 'update_positions: data[0] must be an object'],
-    [{ action: 'update_history', data: [{ side: 7, qty: 1, entry: 1, exit: 2, pnl: 1 }] }, 'update_history: data[0].side must be text'],
-    [{ action: 'update_history', data: [{ side: 'buy', qty: 1, entry: 1, pnl: 1 }] }, 'update_history: data[0].exit must be a number'],
+      'data[1].entry must be a number, got "1"'],
+    [{ action: 'update_positions', data: [{ side: 'buy', qty: 1, entry: 1, price: 2, pnl: 1, tp: 'x' }] }, 'data[0].tp must be a number, got "x"'],
+    [{ action: 'update_positions', data: { side: 'buy' } }, 'data must be a list, got {"side":"buy"}'],
+    [{ action: 'update_positions', data: [null] }, 'data[0] must be an object, got null'],
+    [{ action: 'update_history', data: [{ side: 7, qty: 1, entry: 1, exit: 2, pnl: 1 }] }, 'data[0].side must be text, got 7'],
+    [{ action: 'update_history', data: [{ side: 'buy', qty: 1, entry: 1, pnl: 1 }] }, 'data[0].exit is required'],
   ];
-  for (const [command, message] of refusals) {
-    await page.send(command);
-    const errors = await page.consoleLines('error');
-    assert.equal(errors.at(-1), `Error executing ${command.action} on chart-0: Error: ${message}`);
-  }
+  await page.send(...refusals.map(([command]) => command));
+  assert.deepEqual((await commandReports(page)).map((record) => record.message),
+    refusals.map(([command, reason]) => `${command.action} on chart-0: ${reason}`));
   assert.deepEqual(await page.run(() => [
     document.getElementById('positions-body').rows.length, document.getElementById('history-body').rows.length,
     document.getElementById('total-pnl').textContent,

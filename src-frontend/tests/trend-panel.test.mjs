@@ -1,6 +1,7 @@
 import { before, after, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { openPage } from './harness/page.mjs';
+import { commandReports } from './command-reports.mjs';
 
 let page;
 before(async () => { page = await openPage(); });
@@ -91,10 +92,9 @@ test('collapsing by the header, expanding by an update; a hidden panel stays hid
 test('update_trend refuses data that is not an object of rows', async () => {
   await page.load();
   await page.send({ action: 'update_trend', data: ['up'] }, { action: 'update_trend', data: 'up' }, { action: 'update_trend' });
-  const errors = await page.consoleLines('error');
-  assert.deepEqual(errors, [
-    'Error executing update_trend on chart-0: Error: update_trend: data must be an object of row keys to values',
-    'Error executing update_trend on chart-0: Error: update_trend: data must be an object of row keys to values',
+  assert.deepEqual((await commandReports(page)).map((record) => record.message), [
+    'update_trend on chart-0: data must be an object, got ["up"]',
+    'update_trend on chart-0: data must be an object, got "up"',
   ]);
   assert.equal(await page.run(() => document.getElementById('trend-content').children.length), 0);
 });

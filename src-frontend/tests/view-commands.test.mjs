@@ -1,6 +1,7 @@
 import { before, after, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { openPage } from './harness/page.mjs';
+import { commandReports } from './command-reports.mjs';
 
 let page;
 before(async () => { page = await openPage(); });
@@ -93,13 +94,15 @@ test('every chart formats dates in en-GB; configure_chart refuses a locale the e
   assert.deepEqual(await page.consoleLines('error'), []);
 });
 
-test('commands without their required data fail one by one and the queue goes on', async () => {
+test('commands without their required data are refused one by one and the queue goes on', async () => {
   await page.load();
   const actions = ['configure_chart', 'configure_price_scale', 'set_visible_range', 'set_crosshair_mode', 'set_timezone', 'set_tooltip'];
-  await page.send(...actions.map((action) => ({ action })), { action: 'set_visible_range', data: { from: T0 } });
-  for (const action of actions) {
-    assert.equal((await errorsFor(action)).length, action === 'set_visible_range' ? 2 : 1, action);
-  }
+  await page.send(...actions.map((action) => ({ action })), { action: 'set_visible_range', data: { from: T0 } }, { action: 'fit_content' });
+  assert.deepEqual((await commandReports(page)).map((record) => record.message), [
+    ...actions.map((action) => `${action} on chart-0: data is required`),
+    'set_visible_range on chart-0: data.to is required',
+  ]);
+  assert.deepEqual(await page.consoleLines('error'), []);
 });
 
 function labels() {

@@ -22,16 +22,16 @@ std::string without_nul(std::string text) {
 
 }  // namespace
 
-void AppHandle::emit_command(std::string payload) const {
-    window_->command_events().push(without_nul(std::move(payload)));
+void AppHandle::emit_command(std::string payload, std::size_t line) const {
+    window_->command_events().push(without_nul(std::move(payload)), line);
 }
 
 void AppHandle::emit_command_part(std::string part) const {
     window_->command_events().push_alone({EventBatch::Kind::LinePart, without_nul(std::move(part))});
 }
 
-void AppHandle::emit_command_rest(std::string rest) const {
-    window_->command_events().push_alone({EventBatch::Kind::LineRest, without_nul(std::move(rest))});
+void AppHandle::emit_command_rest(std::string rest, std::size_t line) const {
+    window_->command_events().push_alone({EventBatch::Kind::LineRest, without_nul(std::move(rest)), line, line});
 }
 
 void AppHandle::withdraw_command_parts() const {

@@ -18,12 +18,12 @@ class MainWindow;
 class AppHandle {
 public:
     explicit AppHandle(MainWindow* window) : window_(window) {}
-    // Hand one `command` payload to the page, in order; block while the page is behind.
-    // A long payload may go in parts as it arrives: then its rest completes it, or the
-    // parts are withdrawn.
-    void emit_command(std::string payload) const;
+    // Hand one `command` payload to the page with its input line number, in order; block
+    // while the page is behind. A long payload may go in parts as it arrives: then its
+    // rest completes it, or the parts are withdrawn.
+    void emit_command(std::string payload, std::size_t line) const;
     void emit_command_part(std::string part) const;
-    void emit_command_rest(std::string rest) const;
+    void emit_command_rest(std::string rest, std::size_t line) const;
     void withdraw_command_parts() const;
 
 private:

@@ -33,7 +33,7 @@
   function subscribe(event, handler) {
     let set = subscribers.get(event);
     if (!set) subscribers.set(event, (set = new Set()));
-    const entry = (payload) => handler(payload);
+    const entry = (payload, line) => handler(payload, line);
     set.add(entry);
     return () => {
       if (set.delete(entry)) invoke('event.unlisten', { event }).catch(() => {});
@@ -51,19 +51,23 @@
   }
 
   // Called by the host with every payload that arrived since its last call, in order.
-  // A subscriber that throws must not stop the batch, and its error must reach the
-  // page's global error handler rather than vanish into the host's evaluation result.
-  // A subscriber that falls behind returns a promise; the host sends nothing more
-  // until the last such promise settles, so the page's backlog stays bounded.
-  function deliver(event, payloads) {
+  // Payloads are consecutive input lines, the first of them numbered `firstLine`: each
+  // subscriber gets a payload with its line's number. A subscriber that throws must not
+  // stop the batch, and its error must reach the page's global error handler rather than
+  // vanish into the host's evaluation result. A subscriber that falls behind returns a
+  // promise; the host sends nothing more until the last such promise settles, so the
+  // page's backlog stays bounded.
+  function deliver(event, payloads, firstLine) {
     const set = subscribers.get(event);
     if (!set || set.size === 0) return undefined;
     const handlers = [...set];
     let behind;
-    for (const payload of payloads) {
+    for (let n = 0; n < payloads.length; n++) {
+      const payload = payloads[n];
+      const line = firstLine === undefined ? undefined : firstLine + n;
       for (const handler of handlers) {
         try {
-          const result = handler(payload);
+          const result = handler(payload, line);
           if (result && typeof result.then === 'function') behind = result;
         } catch (error) {
           reportError(error);
@@ -79,9 +83,10 @@
   // order, numbered from 0; one out of turn (its line began before this page existed,
   // or the host withdraws the line) is dropped, and so is the rest of its line. The
   // host says when a batch is one line: cutting it at line feeds would cost a pass over
-  // all of it, and a copy of the joined parts, for nothing.
+  // all of it, and a copy of the joined parts, for nothing. The last part brings the
+  // input line number of the batch's first line.
   let partial = null; // { text, next } while a batch is incomplete
-  function deliverPart(event, part, index, isLast, isOneLine = false) {
+  function deliverPart(event, part, index, isLast, isOneLine = false, firstLine = undefined) {
     if (index === 0) partial = { text: '', next: 0 };
     if (partial === null || index !== partial.next) {
       partial = null;
@@ -92,7 +97,7 @@
     if (!isLast) return undefined;
     const { text } = partial;
     partial = null;
-    return deliver(event, isOneLine ? [text] : text.split('\n'));
+    return deliver(event, isOneLine ? [text] : text.split('\n'), firstLine);
   }
 
   const currentWindow = Object.freeze({

@@ -7,18 +7,20 @@ namespace lumora::shell {
 EventBatcher::EventBatcher(std::size_t batch_bytes, std::size_t max_batches, std::function<void()> wake)
     : batch_bytes_(batch_bytes), max_batches_(max_batches), wake_(std::move(wake)) {}
 
-void EventBatcher::push(std::string payload) {
+void EventBatcher::push(std::string payload, std::size_t line) {
     std::unique_lock lock(mutex_);
     const auto fits_last = [&] {
         return !batches_.empty() && batches_.back().kind == EventBatch::Kind::Lines &&
+               batches_.back().last_line + 1 == line &&
                batches_.back().text.size() + 1 + payload.size() <= batch_bytes_;
     };
     not_full_.wait(lock, [&] { return fits_last() || batches_.size() < max_batches_; });
     if (fits_last()) {
         batches_.back().text += '\n';
         batches_.back().text += payload;
+        batches_.back().last_line = line;
     } else {
-        batches_.push_back({EventBatch::Kind::Lines, std::move(payload)});
+        batches_.push_back({EventBatch::Kind::Lines, std::move(payload), line, line});
     }
     wake_after(lock);
 }

@@ -1,8 +1,10 @@
 #pragma once
 // Hand-off of event payloads from a producer thread to the main loop, coalesced into
 // batches so that one script call delivers many payloads. A batch is its payloads
-// joined by line feeds: payloads are input lines, which never hold one. The parts of a
-// long line (see LineReader) travel as batches of their own, in order with the rest.
+// joined by line feeds: payloads are input lines, which never hold one. Its lines are
+// consecutive input lines, so that the number of its first line numbers them all: a
+// line skipped on input ends a batch. The parts of a long line (see LineReader) travel
+// as batches of their own, in order with the rest.
 //
 // The producer blocks while `max_batches` batches wait, so a writer faster than the page
 // is held back by its pipe, not by our memory. A batch grows until `batch_bytes`; a
@@ -28,6 +30,10 @@ struct EventBatch {
     };
     Kind kind = Kind::Lines;
     std::string text;
+    // The input line number of the batch's first line (Lines), or of the line that the
+    // rest completes (LineRest); its last line's (Lines).
+    std::size_t first_line = 0;
+    std::size_t last_line = 0;
 
     bool operator==(const EventBatch&) const = default;
 };
@@ -38,9 +44,9 @@ public:
     // it must only schedule `take` on the consumer's thread, not call it.
     EventBatcher(std::size_t batch_bytes, std::size_t max_batches, std::function<void()> wake);
 
-    // Producer side. Block while the hand-off is full. `push` takes a whole line,
-    // `push_alone` a batch that is not coalesced with any other.
-    void push(std::string payload);
+    // Producer side. Block while the hand-off is full. `push` takes a whole line with its
+    // input line number, `push_alone` a batch that is not coalesced with any other.
+    void push(std::string payload, std::size_t line);
     void push_alone(EventBatch batch);
 
     // Consumer side: the next batch to deliver, unless one is still being delivered or

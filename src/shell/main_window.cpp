@@ -26,9 +26,9 @@ constexpr char kBridgePath[] = "/lumora-bridge.js";
 // page; these bound a batch and how many batches may wait. A line longer than the
 // reader's buffer comes in parts instead, as it arrives (see LineReader), one call each:
 // WebKit copies a call's argument several times on its way into the page, which costs
-// far more for one argument of tens of megabytes than for parts of one (a 76 MB line
-// took 1.1 s of the host's CPU as one argument, 0.47 s in parts of 1 MB), and the parts
-// travel while the pipe still delivers the rest of the line.
+// far more for one argument of tens of megabytes than for parts of one (measured:
+// bench/results/design_figures.txt), and the parts travel while the pipe still delivers
+// the rest of the line.
 constexpr std::size_t kBatchBytes = 1 << 20;
 constexpr std::size_t kMaxWaitingBatches = 4;
 // Parts go out without waiting for each other's answers (the page takes calls in the
@@ -297,10 +297,10 @@ void MainWindow::deliver_pending_events() {
     if (!batch) return;
     switch (batch->kind) {
         case EventBatch::Kind::Lines:
-            deliver_part(std::move(batch->text), 0, true, false);
+            deliver_part(std::move(batch->text), 0, true, false, batch->first_line);
             break;
         case EventBatch::Kind::LinePart:
-            deliver_part(std::move(batch->text), line_parts_++, false, true);
+            deliver_part(std::move(batch->text), line_parts_++, false, true, 0);
             if (++parts_in_flight_ < kPartsInFlight) {
                 finish_batch();
             } else {
@@ -308,18 +308,18 @@ void MainWindow::deliver_pending_events() {
             }
             break;
         case EventBatch::Kind::LineRest:
-            deliver_part(std::move(batch->text), line_parts_, true, true);
+            deliver_part(std::move(batch->text), line_parts_, true, true, batch->first_line);
             line_parts_ = 0;
             break;
         case EventBatch::Kind::LineWithdrawn:
             // A part out of turn: the page drops the parts it holds.
-            deliver_part({}, -1, true, true);
+            deliver_part({}, -1, true, true, 0);
             line_parts_ = 0;
             break;
     }
 }
 
-void MainWindow::deliver_part(std::string text, int index, bool last, bool one_line) {
+void MainWindow::deliver_part(std::string text, int index, bool last, bool one_line, std::size_t first_line) {
     // The string's own bytes up to its terminating NUL become the string value: no copy.
     auto* kept = new std::string(std::move(text));
     GBytes* bytes = g_bytes_new_with_free_func(kept->c_str(), kept->size() + 1,
@@ -336,12 +336,14 @@ void MainWindow::deliver_part(std::string text, int index, bool last, bool one_l
     g_variant_dict_insert_value(&arguments, "index", g_variant_new_int32(index));
     g_variant_dict_insert_value(&arguments, "last", g_variant_new_int32(last ? 1 : 0));
     g_variant_dict_insert_value(&arguments, "oneLine", g_variant_new_int32(one_line ? 1 : 0));
+    // A double holds every line number below 2^53 exactly; the page's numbers are doubles.
+    g_variant_dict_insert_value(&arguments, "firstLine", g_variant_new_double(static_cast<double>(first_line)));
     GVariant* packed = g_variant_ref_sink(g_variant_dict_end(&arguments));
     // The page's deliverPart() returns a promise while its command queue is long; the
     // next batch waits for the last part's answer, which keeps the page's backlog bounded
     // as well as ours.
     static constexpr char kDeliverPart[] =
-        "return window.lumoraHost.deliverPart(\"command\", part, index, last !== 0, oneLine !== 0);";
+        "return window.lumoraHost.deliverPart(\"command\", part, index, last !== 0, oneLine !== 0, firstLine);";
     const GAsyncReadyCallback on_answer =
         last ? +[](GObject* source, GAsyncResult* result, gpointer self) {
                   release_answer(source, result);

@@ -29,7 +29,7 @@ private:
     void configure_window();
     WebKitWebView* create_web_view();
     void deliver_pending_events();
-    void deliver_part(std::string text, int index, bool last, bool one_line);
+    void deliver_part(std::string text, int index, bool last, bool one_line, std::size_t first_line);
     void on_part_answered();
     void finish_batch();
     HostReply shell_operation(std::string_view operation, const nlohmann::json& args);

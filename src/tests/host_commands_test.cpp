@@ -90,6 +90,13 @@ TEST(PageLog, WritesALogRecordUnderThePagesTarget) {
         {R"({"message":"m"})", nullptr, "level"},
         {R"({"level":"INFO"})", nullptr, "message"},
         {R"({"level":"INFO","message":7})", nullptr, "message"},
+        // The input line the record is about.
+        {R"({"level":"WARN","message":"m","line":7})",
+         R"({"action":"log","level":"WARN","line":7,"message":"m","target":"lumora_page"})", ""},
+        {R"({"level":"WARN","message":"m","line":0})", nullptr, "line"},
+        {R"({"level":"WARN","message":"m","line":-3})", nullptr, "line"},
+        {R"({"level":"WARN","message":"m","line":7.5})", nullptr, "line"},
+        {R"({"level":"WARN","message":"m","line":"7"})", nullptr, "line"},
     };
     for (const auto& [args, line, key] : cases) {
         StdoutCapture capture;

@@ -104,10 +104,11 @@ def records_so_far(stream, action=None):
             found.append(record)
 
 
-def start(x, **kwargs):
-    """A Lumora on `x`, its standard error captured; (app, Lines of its output)."""
+def start(x, strict=True, **kwargs):
+    """A Lumora on `x`, its standard error captured; (app, Lines of its output). Strict, as
+    a test should be, unless it sends commands that are to be refused."""
     lines = Lines()
-    app = lumora.Lumora(BINARY, env=x.env, capture_stderr=True, trace=lines, **kwargs)
+    app = lumora.Lumora(BINARY, env=x.env, capture_stderr=True, trace=lines, strict=strict, **kwargs)
     return app, lines
 
 

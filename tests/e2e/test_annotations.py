@@ -3,6 +3,7 @@ through the client library as a controller drives Lumora."""
 
 import unittest
 
+import lumora
 from tests.e2e import png
 from tests.e2e.lumora_process import XServer, start
 
@@ -25,14 +26,15 @@ class AnnotationsInScreenshotTest(unittest.TestCase):
         cls.app, cls.lines = start(cls.x)
         cls.addClassCleanup(cls.app.terminate)
 
-    def test_a_marker_that_cannot_be_drawn_comes_back_as_an_error_record(self):
-        self.app.send({"action": "add_marker", "chartId": "chart-1", "id": "any",
-                       "data": {"time": "yesterday", "position": "aboveBar", "shape": "circle", "color": "#fff"}})
-        self.app.wait_idle()
-        records = self.lines.records()
-        self.assertIn({"action": "log", "level": "ERROR", "target": "lumora_page",
-                       "message": 'add_marker on chart-1: add_marker: data.time must be a number of seconds, '
-                                  'got "yesterday"'}, records)
+    def test_a_marker_that_cannot_be_drawn_is_refused_naming_its_field(self):
+        self.app.chart(1).series("any").add_marker("yesterday", position="aboveBar", shape="circle", color="#fff")
+        with self.assertRaises(lumora.CommandError) as caught:
+            self.app.wait_idle()
+        message = 'add_marker on chart-1: data.time must be a number, got "yesterday"'
+        self.assertEqual((caught.exception.action, caught.exception.reason),
+                         ("add_marker", 'data.time must be a number, got "yesterday"'))
+        [record] = [r for r in self.lines.records() if r.get("message") == message]
+        self.assertEqual((record["level"], record["target"], record["line"]), ("WARN", "lumora_page", caught.exception.line))
 
     def test_markers_price_line_and_segmented_line_where_they_belong(self):
         chart = self.app.chart(0)

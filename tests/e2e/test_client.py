@@ -54,6 +54,21 @@ class ClientTest(unittest.TestCase):
                          ("update", {"ind_type": "RSI", "indicator": "rsi", "owner_id": "me", "params": {"length": 21}}))
         self.assertEqual(heard.get(timeout=PATIENCE), ("remove", {"indicator": "rsi"}))
 
+    def test_strict_mode_names_each_refused_command_by_its_input_line(self):
+        app = self.start()
+        chart = app.chart(0)
+        chart.candlestick("btc")                                     # input line 1
+        chart.series("btcc").set([(T0, 10, 12, 9, 11)])              # 2: a misspelt id
+        chart.set_visible_range(T0, "soon")                          # 3: no time
+        chart.series("btc").set([(T0, 10, 12, 9, 11)])               # 4
+        with self.assertRaises(lumora.CommandError) as caught:
+            app.wait_idle()
+        self.assertEqual([(refusal.line, refusal.action, refusal.reason) for refusal in caught.exception.refusals], [
+            (2, "set_series_data", 'unknown series "btcc"'),
+            (3, "set_visible_range", 'data.to must be UNIX seconds, "yyyy-mm-dd" or {"year", "month", "day"}, got "soon"'),
+        ])
+        app.wait_idle()  # each refusal is raised once
+
     def test_closing_the_window_ends_the_process_cleanly(self):
         app = self.start()
         stream = app.records()

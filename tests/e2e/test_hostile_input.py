@@ -40,7 +40,7 @@ def nested_arrays(depth):
 
 class HostileInputTest(unittest.TestCase):
     def setUp(self):
-        self.app, self.lines = start(x)
+        self.app, self.lines = start(x, strict=False)
         self.addCleanup(self.app.terminate)
         self.app.send_raw(register_probe_line())
 
@@ -79,7 +79,7 @@ class HostileInputTest(unittest.TestCase):
         self.app.send_raw('{"action":"set_series_data","id":"ghost","data":[]}\n' + echo_line('{"n":1}'))
         self.lines.wait_for(lambda line: '"n":1' in line)
         self.assertEqual(self.page_logs(), [
-            {"action": "log", "level": "WARN", "target": "lumora_page",
+            {"action": "log", "level": "WARN", "line": 2, "target": "lumora_page",
              "message": 'set_series_data on chart-0: unknown series "ghost"'}])
 
         started = time.monotonic()

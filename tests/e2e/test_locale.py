@@ -34,7 +34,7 @@ def candles():
 class LocaleCTest(unittest.TestCase):
     def setUp(self):
         env = {**x.env, "LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"}
-        self.app = lumora.Lumora(BINARY, env=env, capture_stderr=True, trace=Lines())
+        self.app = lumora.Lumora(BINARY, env=env, capture_stderr=True, trace=Lines(), strict=True)
         self.addCleanup(self.app.terminate)
         self.stream = self.app.records()
         self.addCleanup(self.stream.close)

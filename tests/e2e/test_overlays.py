@@ -78,7 +78,7 @@ def is_box(pixel):
 class OverlaysFollowTheChartTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.app = lumora.Lumora(BINARY, env=x.env)
+        cls.app = lumora.Lumora(BINARY, env=x.env, strict=True)
         cls.addClassCleanup(cls.app.terminate)  # also when the set-up below fails
         chart = cls.app.chart(0)
         price = chart.candlestick("price", name="Price", up_color=GREY, border_up_color=GREY, wick_up_color=GREY,

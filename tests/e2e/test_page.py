@@ -102,7 +102,7 @@ class PageTest(unittest.TestCase):
         self.assertLess(max(up), min(down), "rising bars come first, falling bars after them")
 
     def test_screenshot_record_names_its_chart_and_file(self):
-        self.app.chart(2).take_screenshot("shot.png")
+        self.app.send({"action": "take_screenshot", "chartId": "chart-2", "filename": "shot.png"})
         self.app.wait_idle()
         shot = self.stream.get(timeout=PATIENCE)
         self.assertEqual((shot.action, shot.data["chartId"], shot.data["filename"]), ("screenshot", "chart-2", "shot.png"))

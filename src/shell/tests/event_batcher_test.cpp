@@ -12,28 +12,42 @@ namespace {
 using Batch = EventBatch;
 using Kind = EventBatch::Kind;
 
-Batch lines(std::string text) { return {Kind::Lines, std::move(text)}; }
+Batch lines(std::string text, std::size_t first, std::size_t last) { return {Kind::Lines, std::move(text), first, last}; }
 
 TEST(EventBatcher, CoalescesInOrderUpToTheByteBound) {
     int wakes = 0;
     EventBatcher batcher(8, 8, [&] { ++wakes; });  // fits "a\nbb\nccc" exactly
-    for (const char* p : {"a", "bb", "ccc", "dddd"}) batcher.push(p);
+    std::size_t line = 0;
+    for (const char* p : {"a", "bb", "ccc", "dddd"}) batcher.push(p, ++line);
     EXPECT_EQ(wakes, 1);  // one wake until the consumer looks
-    EXPECT_EQ(batcher.take(), lines("a\nbb\nccc"));
+    EXPECT_EQ(batcher.take(), lines("a\nbb\nccc", 1, 3));
     EXPECT_FALSE(batcher.take()) << "one delivery at a time";
     EXPECT_TRUE(batcher.finish());
-    EXPECT_EQ(batcher.take(), lines("dddd"));
+    EXPECT_EQ(batcher.take(), lines("dddd", 4, 4));
     EXPECT_FALSE(batcher.finish());
     EXPECT_FALSE(batcher.take());
 }
 
 TEST(EventBatcher, AnOversizedPayloadTravelsAlone) {
     EventBatcher batcher(4, 2, [] {});
-    batcher.push("x");
-    batcher.push("longer than the bound");
-    EXPECT_EQ(batcher.take(), lines("x"));
+    batcher.push("x", 1);
+    batcher.push("longer than the bound", 2);
+    EXPECT_EQ(batcher.take(), lines("x", 1, 1));
     batcher.finish();
-    EXPECT_EQ(batcher.take(), lines("longer than the bound"));
+    EXPECT_EQ(batcher.take(), lines("longer than the bound", 2, 2));
+}
+
+// The page numbers a batch's lines from its first, so a line skipped on input (blank,
+// not UTF-8, nested too deep) must end the batch.
+TEST(EventBatcher, ALineSkippedOnInputEndsABatch) {
+    EventBatcher batcher(64, 8, [] {});
+    for (const std::size_t line : {1, 2, 4, 5, 9}) batcher.push("l" + std::to_string(line), line);
+    std::vector<Batch> seen;
+    while (auto batch = batcher.take()) {
+        seen.push_back(*batch);
+        batcher.finish();
+    }
+    EXPECT_EQ(seen, (std::vector<Batch>{lines("l1\nl2", 1, 2), lines("l4\nl5", 4, 5), lines("l9", 9, 9)}));
 }
 
 TEST(EventBatcher, ProducerWaitsWhileTheHandOffIsFull) {
@@ -46,7 +60,7 @@ TEST(EventBatcher, ProducerWaitsWhileTheHandOffIsFull) {
     std::vector<int> waiting_after_push;
     std::thread producer([&] {
         for (int i = 0; i < 5; ++i) {
-            batcher.push("p" + std::to_string(i));  // each fills a batch of its own
+            batcher.push("p" + std::to_string(i), i + 1);  // each fills a batch of its own
             waiting_after_push.push_back(i + 1 - taken.load());
             pushed.store(i + 1);
             pushed.notify_one();
@@ -75,18 +89,18 @@ TEST(EventBatcher, ProducerWaitsWhileTheHandOffIsFull) {
 
 TEST(EventBatcher, PartsOfALongLineTravelAloneInOrderWithTheLines) {
     EventBatcher batcher(64, 8, [] {});
-    batcher.push("a");
+    batcher.push("a", 1);
     batcher.push_alone({Kind::LinePart, "part"});
-    batcher.push_alone({Kind::LineRest, "rest"});
-    batcher.push("c");
-    batcher.push("d");
+    batcher.push_alone({Kind::LineRest, "rest", 2, 2});
+    batcher.push("c", 3);
+    batcher.push("d", 4);
     std::vector<Batch> seen;
     while (auto batch = batcher.take()) {
         seen.push_back(*batch);
         batcher.finish();
     }
-    EXPECT_EQ(seen, (std::vector<Batch>{lines("a"), {Kind::LinePart, "part"}, {Kind::LineRest, "rest"},
-                                        lines("c\nd")}));
+    EXPECT_EQ(seen, (std::vector<Batch>{lines("a", 1, 1), {Kind::LinePart, "part"}, {Kind::LineRest, "rest", 2, 2},
+                                        lines("c\nd", 3, 4)}));
 }
 
 }  // namespace

@@ -1,41 +1,43 @@
-// The dispatcher's table: controller action name -> handler(chart, command, chartId).
-// Only the queue reads it; page code calls the plain functions of the owning modules.
-// `ensurePaneLayout` is published here for page code outside our modules and is not a
-// controller action: the queue refuses it.
-import { set_layout } from './chart-grid.js';
-import { show_notification } from '../chrome/notifications.js';
-import { hide_loading } from '../chrome/loader.js';
+// The dispatcher's table: controller action name -> handler(chart, fields, chartId), one
+// entry for each command of the declaration (core/protocol/commands.json). It sits
+// above the subsystems, whose handlers it gathers, so that core imports none of them;
+// the page's start-up hands it to the queue. Page code calls the plain functions of the
+// owning modules. `ensurePaneLayout` is published here for page code outside our
+// modules and is not a controller action: the declaration does not name it.
+import { set_layout } from './core/chart-grid.js';
+import { show_notification } from './chrome/notifications.js';
+import { hide_loading } from './core/loader.js';
 import {
   create_line_series, create_area_series, create_candlestick_series, create_histogram_series,
   update_series_options, remove_series, clear_all_series,
-} from './series.js';
-import { set_series_data, update_series_data, set_volume_data, update_volume_data } from './series-data.js';
+} from './core/series.js';
+import { set_series_data, update_series_data, set_volume_data, update_volume_data } from './core/series-data.js';
 import {
   configure_chart, configure_price_scale, fit_content, set_visible_range, set_crosshair_mode,
   set_timezone, set_tooltip, set_watermark, take_screenshot,
-} from './view-commands.js';
-import { set_sync } from './sync.js';
-import { ensurePaneLayout } from '../indicators/panes.js';
+} from './core/view-commands.js';
+import { set_sync } from './core/sync.js';
+import { ensurePaneLayout } from './indicators/panes.js';
 import {
   register_indicator_metadata, update_indicator, remove_indicator, open_indicator_settings,
-} from '../indicators/registry.js';
-import { set_legend_visibility } from '../indicators/legend.js';
-import { update_positions, update_history } from '../chrome/positions-panel.js';
-import { set_trading_visibility } from '../chrome/trading-visibility.js';
-import { update_trend, set_trend_info_visibility } from '../chrome/trend-panel.js';
+} from './indicators/registry.js';
+import { set_legend_visibility } from './indicators/legend.js';
+import { update_positions, update_history } from './chrome/positions-panel.js';
+import { set_trading_visibility } from './chrome/trading-visibility.js';
+import { update_trend, set_trend_info_visibility } from './chrome/trend-panel.js';
 import {
   add_marker, add_markers_bulk, remove_marker, update_marker, remove_all_markers,
-} from '../annotations/marker-commands.js';
-import { create_price_line, update_price_line, remove_price_line } from '../annotations/price-lines.js';
-import { create_segmented_line, create_segmented_band } from '../annotations/segmented-commands.js';
-import { create_box, update_box, remove_box, remove_all_boxes } from '../annotations/boxes.js';
+} from './annotations/marker-commands.js';
+import { create_price_line, update_price_line, remove_price_line } from './annotations/price-lines.js';
+import { create_segmented_line, create_segmented_band } from './annotations/segmented-commands.js';
+import { create_box, update_box, remove_box, remove_all_boxes } from './annotations/boxes.js';
 import {
   create_position, update_position, remove_position, remove_all_positions,
-} from '../annotations/position-tools.js';
+} from './annotations/position-tools.js';
 import {
   create_line_tool, update_line_tool, remove_line_tool, remove_all_line_tools,
-} from '../annotations/line-tools.js';
-import { echo } from './host.js';
+} from './annotations/line-tools.js';
+import { echo } from './core/host.js';
 
 export const CommandHandlers = {
   set_layout, show_notification, hide_loading,
