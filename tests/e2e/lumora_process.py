@@ -19,7 +19,7 @@ SCREEN_WIDTH, SCREEN_HEIGHT = 1920, 1080
 # How long a test waits for what must come (a record, a window, pixels) before it fails:
 # generous, since a loaded machine can be many times slower than a quiet one, and it
 # costs nothing when things work.
-PATIENCE = 60
+PATIENCE = 120
 
 
 class XServer:
@@ -134,10 +134,17 @@ class Window:
         """(x, y, width, height) of the window on the screen."""
         return _geometry(self.x, self.id())
 
+    def managed(self):
+        """Whether the window manager has taken the window and shows it."""
+        return "window state: Normal" in self.x.run("xprop", "-id", self.id(), "WM_STATE")
+
     def point_at(self, px, py, *then):
         """Moves the pointer to a point of the window, in window coordinates, then gives
         xdotool the commands `then` (a click, say) in the same call: on a loaded machine,
         clicks sent by a call of their own were lost in about half the runs."""
+        # Until the window manager has taken the window it may still place it elsewhere,
+        # and the pointer would go where the window no longer is.
+        wait_until(self.managed, "the window manager did not take the window")
         left, top, _, _ = self.geometry()
         # A synchronous move to where the pointer already is waits for a motion that never
         # comes (a previous test may have clicked the same button), so leave that place first.
@@ -149,8 +156,19 @@ class Window:
         self.point_at(px, py, "click", "1")
 
     def close_by_button(self):
+        """Clicks the title bar's close button once the page takes pointer input there: the
+        button turns red under the pointer. On a loaded machine the page can go on missing
+        pointer input for many seconds after it is ready, and a click then is lost, so the
+        pointer comes onto the button again until it lights up, and only then clicks."""
         _, _, width, _ = self.geometry()
-        self.click(width - 22, 16)  # the title bar's close button
+
+        def lit():
+            self.point_at(width - 22, 16)
+            r, g, b = self.pixels()[2][26][width - 8]  # inside the button, off its cross
+            return r > 180 and g < 80 and b < 80
+
+        wait_until(lit, "the close button did not light up under the pointer")
+        self.x.run("xdotool", "click", "1")
 
     def screenshot(self, path):
         self.x.screenshot(path, self.id())
