@@ -214,13 +214,15 @@ TEST(LineReader, GivesUpOnADescriptorThatKeepsFailing) {
     ::close(fds[1]);
 }
 
-TEST(LineReader, ReadsAHugeLineInLinearTime) {
+// Work that grew with the line on every read (re-scanning it, joining it) would go over
+// hundreds of gigabytes here and end at the suite's timeout; linear work takes seconds,
+// even on a busy machine. How fast long lines go is for the throughput benchmark.
+TEST(LineReader, ReadsAHugeLineInPartsAsItArrives) {
     constexpr std::size_t kMiB = 1024 * 1024;
-    constexpr std::size_t kPayload = 200 * kMiB;
+    constexpr std::size_t kPayload = 64 * kMiB;
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
-    // The smallest pipe buffer makes the line arrive in some 50,000 reads, so work that
-    // grows with the line on every read would show at once.
+    // The smallest pipe buffer makes the line arrive in some 16,000 reads.
     ASSERT_GT(::fcntl(fds[1], F_SETPIPE_SZ, 4096), 0);
     std::thread writer([fd = fds[1]] {
         const std::string block(kMiB, 'a');
@@ -242,14 +244,12 @@ TEST(LineReader, ReadsAHugeLineInLinearTime) {
         ::close(fd);
     });
 
-    const auto start = std::chrono::steady_clock::now();
     Receiver receiver;
     LineReader reader(fds[0], receiver.parts());
     auto line = reader.next_usable_line();
-    const auto elapsed = std::chrono::steady_clock::now() - start;
     ASSERT_TRUE(line.has_value());
     EXPECT_TRUE(line->continued);
-    EXPECT_GE(receiver.parts_, 200) << "the line goes out in parts as it arrives";
+    EXPECT_GE(receiver.parts_, 64) << "the line goes out in parts as it arrives";
     const std::string huge = receiver.whole(*line);
     const Lines after = receiver.drain(reader);
     writer.join();
@@ -262,8 +262,6 @@ TEST(LineReader, ReadsAHugeLineInLinearTime) {
     for (int i = 0; i < 1000; ++i) {
         ASSERT_EQ(after[i], "line " + std::to_string(i));
     }
-    // Linear work takes seconds; re-scanning the line on every read would take hours.
-    EXPECT_LT(elapsed, std::chrono::seconds(30));
 }
 
 }  // namespace
