@@ -140,7 +140,7 @@ test('without a bridge the page warns after about 2.5 s, removes the overlay and
   assert.match(block.text, /^Error: .*<b>bad<\/b>\nLine: \d+:\d+$/);
   assert.equal(block.bold, 0);
 
-  await page.waitFor(() => !document.getElementById('loading'), 6000);
+  await page.waitFor(() => !document.getElementById('loading'));
   const elapsed = Date.now() - started;
   assert.ok(elapsed > 2000, `overlay went after ${elapsed} ms`);
   const state = await page.run(() => ({

@@ -549,20 +549,23 @@ describe('series added and removed', () => {
 // in every frame for two seconds.
 describe('long paints', () => {
   const DRAW_MS = 80;
+  const FRAME_MS = 16;
 
+  // The page's clock is manual: a drawing takes its 80 ms and a frame 16 ms, so the
+  // spacing of the drawings is the same on any machine.
   async function paintWhileChanging(build) {
     await page.navigate(`__test/toolkit.html?build=${build}`);
-    return page.run(async (options, drawMs) => {
+    await page.useManualClock();
+    return page.run(async (options, drawMs, frameMs) => {
       const draws = [];
       const chart = LightweightCharts.createChart(document.getElementById('chart'), options);
       const series = chart.addSeries(LightweightCharts.LineSeries);
       const slowDraw = () => {
-        const start = performance.now();
-        while (performance.now() - start < drawMs) { /* drawing many series */ }
-        draws.push(start);
+        draws.push(performance.now());
+        window.advanceClock(drawMs); // drawing many series
       };
       series.attachPrimitive({ paneViews: () => [{ renderer: () => ({ draw: slowDraw }) }] });
-      const frame = () => new Promise((resolve) => requestAnimationFrame(resolve));
+      const frame = () => new Promise((resolve) => requestAnimationFrame(resolve)).then(() => window.advanceClock(frameMs));
       const start = performance.now();
       let bar = 0;
       while (performance.now() - start < 2000) {
@@ -575,7 +578,7 @@ describe('long paints', () => {
       chart.takeScreenshot();
       const gaps = draws.slice(1, drawsBefore).map((at, i) => at - draws[i]);
       return { draws: drawsBefore, shortestGap: Math.min(...gaps), screenshotDrew: draws.length > drawsBefore };
-    }, CHART, DRAW_MS);
+    }, CHART, DRAW_MS, FRAME_MS);
   }
 
   test('a long paint holds back the next ones; a screenshot draws what is pending', async () => {

@@ -8,8 +8,10 @@ let page;
 before(async () => { page = await openPage(); });
 after(() => page.close());
 
-const notifications = () => page.run(() => [...document.querySelectorAll('.notification')]
-  .map((element) => [element.className.replace('notification notification-', ''), element.textContent]));
+const notifications = async () => (await page.notifications())
+  .map(([className, text]) => [className.replace('notification notification-', ''), text]);
+const notificationsShown = (type, count) => page.waitFor((wanted, n) => window.__notifications
+  .filter(([className]) => className === `notification notification-${wanted}`).length === n, undefined, type, count);
 const isHidden = (id) => page.run((elementId) => document.getElementById(elementId).classList.contains('hidden'), id);
 
 async function typeInto(id, text) {
@@ -26,18 +28,19 @@ test('BUY and SELL send the typed values, empty fields as null, and say so in th
   await page.load();
   await page.send({ action: 'set_trading_visibility', data: { visible: true } });
   await waitForOverlayGone(page);
+  await page.recordNotifications();
 
   await clickButton('buy-btn');
-  await page.waitFor(() => document.querySelector('.notification-success'));
+  await notificationsShown('success', 1);
   await typeInto('trade-qty', '2.5');
   await typeInto('trade-tp', '105.25');
   await typeInto('trade-sl', '0');
   await clickButton('sell-btn');
-  await page.waitFor(() => document.querySelectorAll('.notification-success').length === 2);
+  await notificationsShown('success', 2);
   // An empty quantity is sent as it reads, and the notification writes it as the number it is.
   await typeInto('trade-qty', '');
   await clickButton('buy-btn');
-  await page.waitFor(() => document.querySelectorAll('.notification-success').length === 3);
+  await notificationsShown('success', 3);
 
   const sent = (await page.invokes('emit_to_backend')).map((call) => call.args);
   assert.deepEqual(sent, [
@@ -56,12 +59,14 @@ test('BUY and SELL send the typed values, empty fields as null, and say so in th
 
 test('a refused trade request is logged and shown as an error; without a bridge nothing happens', async () => {
   await page.load('?reject=emit_to_backend');
+  await page.recordNotifications();
   await page.run(() => window.executeTrade('buy'));
-  await page.waitFor(() => document.querySelector('.notification-error'));
+  await notificationsShown('error', 1);
   assert.deepEqual(await notifications(), [['error', 'Execution Failed: emit_to_backend refused by the test']]);
   assert.ok((await page.consoleLines('error')).some((line) => line.startsWith('Trade execution failed:')));
 
   await page.navigate('?bridge=0');
+  await page.recordNotifications();
   await page.run(() => window.executeTrade('sell'));
   assert.deepEqual(await notifications(), []);
 });
@@ -207,6 +212,7 @@ test('tabs: one click, one switch and one notification, also when set up twice',
   await page.load();
   await page.send({ action: 'set_trading_visibility', data: { visible: true } });
   await waitForOverlayGone(page);
+  await page.recordNotifications();
   await page.run(() => window.setupPositionsPanel());
   await page.run(() => { window.__documentClicks = 0; document.addEventListener('click', () => { window.__documentClicks += 1; }); });
   const tabs = () => page.run(() => ['tab-active', 'tab-history', 'active-content', 'history-content']
