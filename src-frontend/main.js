@@ -27,6 +27,7 @@ import { PriceLineManager } from './annotations/price-lines.js';
 import { SegmentedLinePrimitive } from './annotations/segmented-line.js';
 import { connectSegmentedLines } from './annotations/segmented-commands.js';
 import { connectOverlays } from './annotations/overlays.js';
+import { connectDrawings } from './annotations/drawings.js';
 import { connectChrome } from './chrome/chrome-wiring.js';
 import { SegmentedBandPrimitive } from './annotations/segmented-band.js';
 import { BoxManager } from './annotations/boxes.js';
@@ -74,6 +75,7 @@ function connectSubsystems() {
   connectSegmentedLines();
   connectPanes();
   connectOverlays();
+  connectDrawings();
   connectMarkers();
   connectChrome();
 }

@@ -1,14 +1,12 @@
-// The scheme the three drawing-tool managers share: one transparent layer per chart
-// cell and manager, position refreshes coalesced into one animation frame that places
-// only the objects of the charts that asked, the removal of objects, and the commands
-// that reach a manager.
+// The scheme of drawings kept as elements over the chart (the position tools): one
+// transparent layer per chart cell, position refreshes coalesced into one animation
+// frame that places only the objects of the charts that asked, and the removal of
+// objects.
 import { charts } from '../core/registries.js';
-import { ChartView } from './chart-view.js';
+import { OverlayView } from './overlay-view.js';
 
-const SVG_NS = 'http://www.w3.org/2000/svg';
-
-function makeLayer({ svg, className }) {
-  const layer = svg ? document.createElementNS(SVG_NS, 'svg') : document.createElement('div');
+function makeLayer({ className }) {
+  const layer = document.createElement('div');
   // The layer's look (full cell, z-order, no pointer events) is in the style sheet.
   layer.setAttribute('class', `${className} overlay-layer`);
   return layer;
@@ -17,7 +15,7 @@ function makeLayer({ svg, className }) {
 // A manager is built as { ...overlayScheme(layer), ... } and supplies `_recordMap()`
 // (its map from id to record, in creation order; a record holds its `chartId` and its
 // root `element`) and `_place(record, view)`.
-// `layer`: { svg, className, first } — `first` inserts the layer as the cell's first
+// `layer`: { className, first } — `first` inserts the layer as the cell's first
 // child, otherwise it becomes the last.
 export function overlayScheme(layer) {
   return {
@@ -83,7 +81,7 @@ export function overlayScheme(layer) {
     },
 
     _view(chartId) {
-      return new ChartView(chartId, this._layerWidths.get(chartId) ?? 0);
+      return new OverlayView(chartId, this._layerWidths.get(chartId) ?? 0);
     },
 
     // Takes an object's element out of its layer and forgets it; an id that names
@@ -103,16 +101,4 @@ export function overlayScheme(layer) {
       records.clear();
     },
   };
-}
-
-// The four commands of a kind of drawing, in the order create, update, remove and remove
-// all, for the manager that keeps its drawings (create(chartId, id, data), update(id,
-// changes), remove(id), removeAll()).
-export function drawingCommands(manager) {
-  return [
-    (chart, { id, data }, chartId) => manager.create(chartId, id, data),
-    (chart, { id, data }) => manager.update(id, data),
-    (chart, { id }) => manager.remove(id),
-    () => manager.removeAll(),
-  ];
 }

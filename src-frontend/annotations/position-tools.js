@@ -1,6 +1,7 @@
 // Long and short position tools: a profit zone between entry and take-profit, a loss
 // zone between entry and stop-loss, a dashed entry line and a statistics card.
-import { drawingCommands, overlayScheme } from './overlay-layer.js';
+import { overlayScheme } from './overlay-layer.js';
+import { drawingCommands } from './drawing-manager.js';
 import { timeInSeconds } from '../core/time-values.js';
 import { positionFigures, fillCard } from './position-card.js';
 import { present } from '../core/present.js';

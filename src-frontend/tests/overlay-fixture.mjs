@@ -19,7 +19,7 @@ export const withCandles = (chartId = 'chart-0', id = `price-${chartId}`) => [
 ];
 
 // The toolkit's own reading of a chart: x of every bar, y of the given prices, the
-// left price scale's width and the layer's width.
+// left price scale's width, the cell's width and the pane's.
 export async function scales(page, chartId, prices) {
   return page.run((id, times, wanted) => {
     const chart = window.charts[id];
@@ -30,6 +30,7 @@ export async function scales(page, chartId, prices) {
       y: Object.fromEntries(wanted.map((price) => [price, series.priceToCoordinate(price)])),
       paneLeft: chart.priceScale('left').width(),
       width: cell.clientWidth,
+      paneWidth: chart.timeScale().width(),
     };
   }, chartId, candles.map((bar) => bar.time), prices);
 }
@@ -64,6 +65,29 @@ export async function placement(page, elementId) {
     const { display, left, top, width, height } = element.style;
     return { display, left: parseFloat(left), top: parseFloat(top), width: parseFloat(width), height: parseFloat(height) };
   }, elementId);
+}
+
+// Where a drawing painted in the chart's canvas lies in its pane now (`manager` is the
+// global name of its kind's manager), or null when it shows nowhere.
+export async function placed(page, manager, id) {
+  return page.run((name, drawingId) => window[name].placed(drawingId), manager, id);
+}
+
+// Colours [r, g, b] at pane points [x, y] of the chart's take_screenshot picture.
+export async function screenshotColours(page, points, chartId = 'chart-0') {
+  await page.send({ action: 'take_screenshot', chartId });
+  const shots = (await page.invokes('emit_to_backend')).filter((call) => call.args.action === 'screenshot');
+  return page.run(async (source, wanted) => {
+    const image = new Image();
+    image.src = source;
+    await image.decode();
+    const canvas = document.createElement('canvas');
+    canvas.width = image.width;
+    canvas.height = image.height;
+    const context = canvas.getContext('2d');
+    context.drawImage(image, 0, 0);
+    return wanted.map(([x, y]) => [...context.getImageData(Math.round(x), Math.round(y), 1, 1).data.slice(0, 3)]);
+  }, shots[shots.length - 1].args.data.base64, points);
 }
 
 // Compares numbers to a hundredth of a pixel (the style sheet keeps a few decimals).
