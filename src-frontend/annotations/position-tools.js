@@ -19,10 +19,6 @@ function checkFields(id, data) {
       throw new Error(`position tool ${id}: ${field} is not a number (${JSON.stringify(data[field])})`);
     }
   }
-  const { quantity } = data;
-  if (present(quantity) && !(typeof quantity === 'number' && Number.isFinite(quantity) && quantity >= 0)) {
-    throw new Error(`position tool ${id}: quantity is negative or not a number (${JSON.stringify(quantity)})`);
-  }
 }
 
 function part(className, label) {

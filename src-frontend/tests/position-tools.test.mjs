@@ -124,7 +124,7 @@ test('prices that are missing or no number and times that are no time are refuse
     'WARN create_position on chart-0: data.entry_price is required',
     'WARN create_position on chart-0: data.tp_price must be a number, got "130"',
     'WARN create_position on chart-0: data.sl_price is required',
-    'ERROR create_position on chart-0: position tool d: quantity is negative or not a number (-1)',
+    'WARN create_position on chart-0: data.quantity must be at least 0, got -1',
     'WARN create_position on chart-0: data.start_time must be UNIX seconds, "yyyy-mm-dd" or {"year", "month", "day"}, got "today"',
     'WARN update_position on chart-0: data.sl_price must be a number, got "low"',
   ]);
