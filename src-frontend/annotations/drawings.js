@@ -1,16 +1,17 @@
-// The drawing layers of each chart (line tools, then boxes, in the order they paint, so
-// that boxes lie over line tools), kept on
+// The drawing layers of each chart (position tools, line tools and boxes, in the order
+// they paint, so that line tools lie over position tools and boxes over both), kept on
 // the chart's reference series: the first series of the chart that still exists, whose
 // price scale places them. A chart without series shows no drawings.
 import { charts, getSeriesForChart } from '../core/registries.js';
 import {
   CHART_CREATED, CROSSHAIR_MOVED, SCREENSHOT_TAKEN, SERIES_CREATED, SERIES_DATA_CHANGED, SERIES_REMOVED, subscribe,
 } from '../core/page-events.js';
+import { PositionToolManager } from './position-tools.js';
 import { LineToolManager } from './line-tools.js';
 import { BoxManager } from './boxes.js';
 import { forgetMeasures } from './canvas-text.js';
 
-const MANAGERS = [LineToolManager, BoxManager];
+const MANAGERS = [PositionToolManager, LineToolManager, BoxManager];
 
 const chartLayers = new Map(); // chart id -> { layers, host (the series they hang on), cell }
 

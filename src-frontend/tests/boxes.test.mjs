@@ -5,7 +5,7 @@ import { commandReports } from './command-reports.mjs';
 import { pointAtBar } from './crosshair-pointer.mjs';
 import {
   at, between, withCandles, scales, showBars, placed, screenshotColours, assertNear, loadCandlesInView,
-} from './overlay-fixture.mjs';
+} from './drawing-fixture.mjs';
 
 let page;
 before(async () => { page = await openPage(); });

@@ -3,7 +3,7 @@ import assert from 'node:assert/strict';
 import { openPage } from './harness/page.mjs';
 import { commandReports } from './command-reports.mjs';
 import { pointAtBar } from './crosshair-pointer.mjs';
-import { at, between, withCandles, scales, placed, screenshotColours, loadCandlesInView } from './overlay-fixture.mjs';
+import { at, between, withCandles, scales, placed, screenshotColours, loadCandlesInView } from './drawing-fixture.mjs';
 
 let page;
 before(async () => { page = await openPage(); });

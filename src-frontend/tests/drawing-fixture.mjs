@@ -1,5 +1,5 @@
 // A chart of 50 rising candles for the drawing-tool tests, and reading what the
-// toolkit and the overlays show.
+// toolkit and the drawings show.
 import assert from 'node:assert/strict';
 
 export const T0 = 1704447000; // 5 Jan 24, 09:30 UTC
@@ -36,7 +36,7 @@ export async function scales(page, chartId, prices) {
 }
 
 // Shows bars `from` to `to` (logical indexes) and waits until the toolkit reports the
-// new range: the overlays refresh in the frame after that report.
+// new range: the drawings follow in the frame after that report.
 export async function showBars(page, chartId, from, to) {
   await page.run((id, range) => new Promise((resolve) => {
     const timeScale = window.charts[id].timeScale();
