@@ -77,13 +77,7 @@ class DrawingPaneView {
     const window = view.timeWindow(layer.kind.reach);
     if (!window) return;
     for (const record of layer._inWindow(window, view)) {
-      let geometry;
-      try {
-        geometry = layer.kind.layout(view, record);
-      } catch (error) {
-        layer._break(record, error);
-        continue;
-      }
+      const geometry = layer._guarded(record, () => layer.kind.layout(view, record));
       if (geometry) this._items.push({ record, geometry });
     }
   }
@@ -226,6 +220,17 @@ export class DrawingLayer {
     this._requestUpdate();
   }
 
+  // What `work` gives for the drawing, or undefined when it throws: the drawing is then
+  // reported and left out.
+  _guarded(record, work) {
+    try {
+      return work();
+    } catch (error) {
+      this._break(record, error);
+      return undefined;
+    }
+  }
+
   _break(record, error) {
     if (record.broken) return;
     record.broken = true;
@@ -245,16 +250,13 @@ export class DrawingLayer {
     const spans = new Map();
     this._unbounded = [];
     for (const record of this._records.values()) {
-      let span;
-      try {
-        span = this.kind.span(record, view);
-      } catch (error) {
-        this._break(record, error);
-        continue;
-      }
-      if (span === null) continue;
-      if ((this.kind.reachOf?.(record) ?? 0) > this.kind.reach) this._unbounded.push(record);
-      else spans.set(record, span);
+      const found = this._guarded(record, () => {
+        const span = this.kind.span(record, view);
+        return span && { span, far: (this.kind.reachOf?.(record) ?? 0) > this.kind.reach };
+      });
+      if (!found) continue;
+      if (found.far) this._unbounded.push(record);
+      else spans.set(record, found.span);
     }
     this._index = new SpanIndex([...spans.keys()], (record) => spans.get(record), bySeq);
   }
