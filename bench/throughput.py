@@ -33,10 +33,13 @@ both) and reported as the ratio annotated / plain, which should stay close to 1:
      meanwhile (plain twin kp: the same scroll without the drawings)
   l  as b, with the execution, positions and trend panels shown and filled, as the demo
      starts (plain twin: b itself), with its paint rate beside b's
-  m, n, o  a back-tester's drawings on one chart of 20,000 candles, spread over all of them:
-     10,000 boxes (m), 5,000 line tools (n) or 1,000 position tools (o), scrolled and zoomed
+  q, r, s  a back-tester's drawings on one chart of 20,000 candles, spread over all of them:
+     10,000 boxes (q), 5,000 line tools (r) or 1,000 position tools (s), scrolled and zoomed
      for N frames as in k; the paint rate and the WebProcess's peak memory per drawing
-     (plain twin mp: the same chart and scroll without drawings)
+     (plain twin qp: the same chart and scroll without drawings)
+Trading panel cases:
+  m  one update_positions of N open positions into the shown positions panel
+  n  one update_history of N closed trades
 
     python3 bench/throughput.py                 # the full set, written to bench/results/latest.txt
     python3 bench/throughput.py --quick         # small sizes, a smoke run
@@ -70,10 +73,12 @@ FRAME_COUNTER = os.path.join(ROOT, "build", "frame_counter")
 FULL_SIZES = {"a": [200_000, 5_000_000], "b": [200_000], "c": [100_000, 1_000_000], "d": [200_000],
               "e": [1_000_000], "f": [1_000_000], "g": [200_000],
               "h": [10_000], "hp": [10_000], "i": [100_000], "ip": [100_000], "j": [200_000],
-              "k": [600], "kp": [600], "l": [200_000], "m": [600], "n": [600], "o": [600], "mp": [600]}
+              "k": [600], "kp": [600], "l": [200_000], "m": [100_000], "n": [100_000],
+              "q": [600], "r": [600], "s": [600], "qp": [600]}
 QUICK_SIZES = {"a": [20_000], "b": [20_000], "c": [10_000], "d": [20_000], "e": [10_000], "f": [10_000],
                "g": [20_000], "h": [2_000], "hp": [2_000], "i": [10_000], "ip": [10_000], "j": [20_000],
-               "k": [180], "kp": [180], "l": [20_000], "m": [180], "n": [180], "o": [180], "mp": [180]}
+               "k": [180], "kp": [180], "l": [20_000], "m": [10_000], "n": [10_000],
+               "q": [180], "r": [180], "s": [180], "qp": [180]}
 CLIENT_CASES = ("e", "f", "g")
 CLIENT_COST_TARGET = 0.10  # of the case's end-to-end time
 # A pipe that reads and discards: the client's own cost without the page's.
@@ -83,8 +88,8 @@ TICKS_PER_BAR = 20  # cases b and d: updates per bar; the first of each opens th
 HISTORY_BARS = 500  # cases b, d, g and j: bars loaded before the stream
 MARKED_BARS = 10_000  # cases h and i: bars of the series that carries the markers
 STREAM_MARKERS = 1_000  # case j: markers on the streamed series' history
-PLAIN_TWIN = {"h": "hp", "i": "ip", "j": "b", "k": "kp", "l": "b", "m": "mp", "n": "mp", "o": "mp"}  # annotated case -> the same case without annotations
-SCROLL_CASES = ("k", "kp", "m", "n", "o", "mp")
+PLAIN_TWIN = {"h": "hp", "i": "ip", "j": "b", "k": "kp", "l": "b", "q": "qp", "r": "qp", "s": "qp"}  # annotated case -> the same case without annotations
+SCROLL_CASES = ("k", "kp", "q", "r", "s", "qp")
 STREAMING_CASES = ("b", "d", "g", "j", "l") + SCROLL_CASES  # the window's paint rate is counted meanwhile
 PACED_RATE = 50_000  # case d: lines per second
 PACED_SLICE_S = 0.01
@@ -94,10 +99,16 @@ DRAWN_BARS = 1_000  # case k: the drawings lie on the last this many bars of eac
 # Case k, per chart: boxes, position tools and line tools (trend lines, rays and
 # Fibonacci retracements in turn).
 CHART_BOXES, CHART_POSITIONS, CHART_LINE_TOOLS = 125, 25, 50
-# Cases m, n and o: candles of the one chart, and what each case draws over all of them.
+# Cases q, r and s: candles of the one chart, and what each case draws over all of them.
 SCALE_BARS = 20_000
-SCALE_DRAWINGS = {"m": ("box", 10_000), "n": ("line tool", 5_000), "o": ("position tool", 1_000)}
+SCALE_DRAWINGS = {"q": ("box", 10_000), "r": ("line tool", 5_000), "s": ("position tool", 1_000)}
 PACING = {"d": PACED_SLICE_S, **{case: SCROLL_FRAME_S for case in SCROLL_CASES}}  # seconds between written chunks
+
+
+def display_env(display):
+    """The environment for a program on `display`: this process's own when it is None
+    (the display this process has)."""
+    return dict(os.environ) if display is None else lumora.display.display_environment(display)
 
 
 def compact(obj):
@@ -325,7 +336,7 @@ def scroll_chunks(n, start, charts=SCROLL_CHARTS, bars=SCROLL_BARS, drawn=DRAWN_
 
 
 def scale_setup(case, start):
-    """Cases m, n, o and mp: one chart of SCALE_BARS candles and, but for mp, its drawings."""
+    """Cases q, r, s and qp: one chart of SCALE_BARS candles and, but for qp, its drawings."""
     bars = [candle_values(k) for k in range(SCALE_BARS)]
     time_of = lambda bar: start + 60 * bar  # noqa: E731
     lines = [{"action": "set_layout", "layout": "single"},
@@ -364,6 +375,17 @@ def trading_panels_lines():
                 {"action": "update_history", "data": [trade] * 5},
                 {"action": "update_trend", "data": {"M1": "up", "M5": "down", "H1": "neutral", "D1": "up"}}]
     return b"".join((compact(command) + "\n").encode() for command in commands)
+
+
+def trading_list_line(action, n):
+    """One update_positions or update_history of N records."""
+    if action == "update_positions":
+        records = [{"side": "buy" if k % 2 else "sell", "qty": 1 + k % 5, "entry": 100.0 + k % 50, "price": 101.0,
+                    "tp": 110.0, "sl": 90.0, "pnl": round((k % 21 - 10) * 0.5, 2)} for k in range(n)]
+    else:
+        records = [{"side": "buy" if k % 2 else "sell", "qty": 1 + k % 5, "entry": 100.0 + k % 50, "exit": 101.0,
+                    "pnl": round((k % 21 - 10) * 0.5, 2)} for k in range(n)]
+    return (compact({"action": action, "data": records}) + "\n").encode()
 
 
 def candle_values(k):
@@ -409,10 +431,13 @@ def prepare(case, n):
         return marked_setup, [load_line(candles(n))], 1
     if case in ("k", "kp"):
         return scroll_setup(case == "k", start), scroll_chunks(n, start), n * len(SCROLL_CHARTS)
-    if case in ("m", "n", "o", "mp"):
+    if case in SCALE_DRAWINGS or case == "qp":
         return scale_setup(case, start), scroll_chunks(n, start, ["chart-0"], SCALE_BARS, SCALE_BARS), n
     if case == "c":
         return SERIES_SETUP, [load_line(candles(n))], 1
+    if case in ("m", "n"):
+        shown = (compact({"action": "set_trading_visibility", "data": {"visible": True}}) + "\n").encode()
+        return shown, [trading_list_line("update_positions" if case == "m" else "update_history", n)], 1
     if case == "e":
         return SERIES_SETUP, candle_dicts(n, start), 1
     if case == "f":
@@ -475,7 +500,7 @@ class FrameCounter:
     """Paints of Lumora's window over a fixed span, counted from X damage reports by build/frame_counter."""
 
     def __init__(self, pid, display, seconds):
-        self.env = dict(os.environ) if display is None else lumora.display.display_environment(display)
+        self.env = display_env(display)
         found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid)],
                                env=self.env, capture_output=True, text=True).stdout.split()
         if not found:
@@ -572,12 +597,14 @@ TITLES = {
     "k": "scroll 4 charts with 800 drawings",
     "kp": "plain k: the same scroll, no drawings",
     "l": "as b, trading and trend panels shown",
-    "m": "scroll 1 chart with 10,000 boxes",
-    "n": "scroll 1 chart with 5,000 line tools",
-    "o": "scroll 1 chart with 1,000 position tools",
-    "mp": "plain m, n, o: the same scroll, no drawings",
+    "m": "update_positions, N rows in one line",
+    "n": "update_history, N rows in one line",
+    "q": "scroll 1 chart with 10,000 boxes",
+    "r": "scroll 1 chart with 5,000 line tools",
+    "s": "scroll 1 chart with 1,000 position tools",
+    "qp": "plain q, r, s: the same scroll, no drawings",
 }
-SINGLE_LINE_CASES = ("c", "e", "f", "i", "ip")
+SINGLE_LINE_CASES = ("c", "e", "f", "i", "ip", "m", "n")
 RAW_TWIN = {"e": "c", "f": "c", "g": "b"}
 
 
