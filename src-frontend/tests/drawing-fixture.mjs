@@ -77,17 +77,10 @@ export async function placed(page, manager, id) {
 export async function screenshotColours(page, points, chartId = 'chart-0') {
   await page.send({ action: 'take_screenshot', chartId });
   const shots = (await page.invokes('emit_to_backend')).filter((call) => call.args.action === 'screenshot');
-  return page.run(async (source, wanted) => {
-    const image = new Image();
-    image.src = source;
-    await image.decode();
-    const canvas = document.createElement('canvas');
-    canvas.width = image.width;
-    canvas.height = image.height;
-    const context = canvas.getContext('2d');
-    context.drawImage(image, 0, 0);
-    return wanted.map(([x, y]) => [...context.getImageData(Math.round(x), Math.round(y), 1, 1).data.slice(0, 3)]);
-  }, shots[shots.length - 1].args.data.base64, points);
+  return page.readImage(shots[shots.length - 1].args.data.base64, ({ data, width }, wanted) => wanted.map(([x, y]) => {
+    const at = 4 * (Math.round(y) * width + Math.round(x));
+    return [data[at], data[at + 1], data[at + 2]];
+  }), points);
 }
 
 // Compares numbers to a hundredth of a pixel (the style sheet keeps a few decimals).
