@@ -33,6 +33,10 @@ both) and reported as the ratio annotated / plain, which should stay close to 1:
      meanwhile (plain twin kp: the same scroll without the drawings)
   l  as b, with the execution, positions and trend panels shown and filled, as the demo
      starts (plain twin: b itself), with its paint rate beside b's
+  q, r, s  a back-tester's drawings on one chart of 20,000 candles, spread over all of them:
+     10,000 boxes (q), 5,000 line tools (r) or 1,000 position tools (s), scrolled and zoomed
+     for N frames as in k; the paint rate and the WebProcess's peak memory per drawing
+     (plain twin qp: the same chart and scroll without drawings)
 Trading panel cases:
   m  one update_positions of N open positions into the shown positions panel
   n  one update_history of N closed trades
@@ -69,10 +73,12 @@ FRAME_COUNTER = os.path.join(ROOT, "build", "frame_counter")
 FULL_SIZES = {"a": [200_000, 5_000_000], "b": [200_000], "c": [100_000, 1_000_000], "d": [200_000],
               "e": [1_000_000], "f": [1_000_000], "g": [200_000],
               "h": [10_000], "hp": [10_000], "i": [100_000], "ip": [100_000], "j": [200_000],
-              "k": [600], "kp": [600], "l": [200_000], "m": [100_000], "n": [100_000]}
+              "k": [600], "kp": [600], "l": [200_000], "m": [100_000], "n": [100_000],
+              "q": [600], "r": [600], "s": [600], "qp": [600]}
 QUICK_SIZES = {"a": [20_000], "b": [20_000], "c": [10_000], "d": [20_000], "e": [10_000], "f": [10_000],
                "g": [20_000], "h": [2_000], "hp": [2_000], "i": [10_000], "ip": [10_000], "j": [20_000],
-               "k": [180], "kp": [180], "l": [20_000], "m": [10_000], "n": [10_000]}
+               "k": [180], "kp": [180], "l": [20_000], "m": [10_000], "n": [10_000],
+               "q": [180], "r": [180], "s": [180], "qp": [180]}
 CLIENT_CASES = ("e", "f", "g")
 CLIENT_COST_TARGET = 0.10  # of the case's end-to-end time
 # A pipe that reads and discards: the client's own cost without the page's.
@@ -82,8 +88,9 @@ TICKS_PER_BAR = 20  # cases b and d: updates per bar; the first of each opens th
 HISTORY_BARS = 500  # cases b, d, g and j: bars loaded before the stream
 MARKED_BARS = 10_000  # cases h and i: bars of the series that carries the markers
 STREAM_MARKERS = 1_000  # case j: markers on the streamed series' history
-PLAIN_TWIN = {"h": "hp", "i": "ip", "j": "b", "k": "kp", "l": "b"}  # annotated case -> the same case without annotations
-STREAMING_CASES = ("b", "d", "g", "j", "k", "kp", "l")  # the window's paint rate is counted meanwhile
+PLAIN_TWIN = {"h": "hp", "i": "ip", "j": "b", "k": "kp", "l": "b", "q": "qp", "r": "qp", "s": "qp"}  # annotated case -> the same case without annotations
+SCROLL_CASES = ("k", "kp", "q", "r", "s", "qp")
+STREAMING_CASES = ("b", "d", "g", "j", "l") + SCROLL_CASES  # the window's paint rate is counted meanwhile
 PACED_RATE = 50_000  # case d: lines per second
 PACED_SLICE_S = 0.01
 SCROLL_BARS = 2_000  # cases k and kp: candles per chart
@@ -92,7 +99,10 @@ DRAWN_BARS = 1_000  # case k: the drawings lie on the last this many bars of eac
 # Case k, per chart: boxes, position tools and line tools (trend lines, rays and
 # Fibonacci retracements in turn).
 CHART_BOXES, CHART_POSITIONS, CHART_LINE_TOOLS = 125, 25, 50
-PACING = {"d": PACED_SLICE_S, "k": SCROLL_FRAME_S, "kp": SCROLL_FRAME_S}  # seconds between written chunks
+# Cases q, r and s: candles of the one chart, and what each case draws over all of them.
+SCALE_BARS = 20_000
+SCALE_DRAWINGS = {"q": ("box", 10_000), "r": ("line tool", 5_000), "s": ("position tool", 1_000)}
+PACING = {"d": PACED_SLICE_S, **{case: SCROLL_FRAME_S for case in SCROLL_CASES}}  # seconds between written chunks
 
 
 def display_env(display):
@@ -313,16 +323,47 @@ def drawings(chart, start, bars):
     return out
 
 
-def scroll_chunks(n, start):
+def scroll_chunks(n, start, charts=SCROLL_CHARTS, bars=SCROLL_BARS, drawn=DRAWN_BARS):
     """N frames of scrolling: each pans across the drawn bars and zooms between 100 and 300 bars in view."""
     chunks = []
     for k in range(n):
-        right = SCROLL_BARS - 1 - DRAWN_BARS / 2 + (DRAWN_BARS / 2 - 20) * math.sin(k / 120)
+        right = bars - 1 - drawn / 2 + (drawn / 2 - 20) * math.sin(k / 120)
         shown = 200 + 100 * math.sin(k / 45)
         data = {"from": start + 60 * int(right - shown), "to": start + 60 * int(right)}
         chunks.append(b"".join(compact({"action": "set_visible_range", "chartId": chart, "data": data}).encode() + b"\n"
-                               for chart in SCROLL_CHARTS))
+                               for chart in charts))
     return chunks
+
+
+def scale_setup(case, start):
+    """Cases q, r, s and qp: one chart of SCALE_BARS candles and, but for qp, its drawings."""
+    bars = [candle_values(k) for k in range(SCALE_BARS)]
+    time_of = lambda bar: start + 60 * bar  # noqa: E731
+    lines = [{"action": "set_layout", "layout": "single"},
+             {"action": "create_candlestick_series", "chartId": "chart-0", "id": "bench", "options": {}},
+             {"action": "set_series_data", "chartId": "chart-0", "id": "bench",
+              "data": [dict(zip(("time", "open", "high", "low", "close"), (time_of(k), *bar))) for k, bar in enumerate(bars)]}]
+    kind, count = SCALE_DRAWINGS.get(case, (None, 0))
+    for k in range(count):
+        bar = k * (SCALE_BARS - 20) // count
+        _, high, low, close = bars[bar]
+        if kind == "box":
+            lines.append({"action": "create_box", "id": "box-%d" % k, "data": {
+                "start_time": time_of(bar), "end_time": time_of(bar + 12), "top_price": high + 1, "bottom_price": low - 1,
+                "color": "rgba(41, 98, 255, 0.15)", "border_color": "#2962ff", "text": "Trade %d" % k}})
+        elif kind == "line tool":
+            tool = {"type": ("trendline", "ray", "fib")[k % 3], "start_time": time_of(bar), "start_price": high,
+                    "end_time": time_of(bar + 20), "end_price": bars[bar + 20][2]}
+            if k % 3 != 2:
+                tool["text"] = "Signal %d" % k
+            lines.append({"action": "create_line_tool", "id": "line-%d" % k, "data": tool})
+        else:
+            long = k % 2 == 0
+            lines.append({"action": "create_position", "id": "pos-%d" % k, "data": {
+                "type": "long" if long else "short", "entry_price": close, "tp_price": close + (3 if long else -3),
+                "sl_price": close - (1.5 if long else -1.5), "start_time": time_of(bar), "end_time": time_of(bar + 15),
+                "quantity": 2}})
+    return b"".join(compact(line).encode() + b"\n" for line in lines)
 
 
 def trading_panels_lines():
@@ -390,6 +431,8 @@ def prepare(case, n):
         return marked_setup, [load_line(candles(n))], 1
     if case in ("k", "kp"):
         return scroll_setup(case == "k", start), scroll_chunks(n, start), n * len(SCROLL_CHARTS)
+    if case in SCALE_DRAWINGS or case == "qp":
+        return scale_setup(case, start), scroll_chunks(n, start, ["chart-0"], SCALE_BARS, SCALE_BARS), n
     if case == "c":
         return SERIES_SETUP, [load_line(candles(n))], 1
     if case in ("m", "n"):
@@ -493,7 +536,7 @@ def run_case(case, n, binary, display, timeout, verbose, fps_seconds, settle):
         time.sleep(settle)  # let start-up painting and loading finish before the clock starts
         if case in STREAMING_CASES and fps_seconds > 0 and os.access(FRAME_COUNTER, os.X_OK):
             # The scroll cases count over the whole scroll but its last half second.
-            seconds = max(fps_seconds, n * SCROLL_FRAME_S - 0.5) if case in ("k", "kp") else fps_seconds
+            seconds = max(fps_seconds, n * SCROLL_FRAME_S - 0.5) if case in SCROLL_CASES else fps_seconds
             counter = FrameCounter(app.process.pid, display, seconds)
         cpu0 = subject.cpu()
         load0 = os.getloadavg()[0]
@@ -556,6 +599,10 @@ TITLES = {
     "l": "as b, trading and trend panels shown",
     "m": "update_positions, N rows in one line",
     "n": "update_history, N rows in one line",
+    "q": "scroll 1 chart with 10,000 boxes",
+    "r": "scroll 1 chart with 5,000 line tools",
+    "s": "scroll 1 chart with 1,000 position tools",
+    "qp": "plain q, r, s: the same scroll, no drawings",
 }
 SINGLE_LINE_CASES = ("c", "e", "f", "i", "ip", "m", "n")
 RAW_TWIN = {"e": "c", "f": "c", "g": "b"}
@@ -653,6 +700,10 @@ def verdicts(results):
         if r.get("fps") and plain.get("fps"):
             out.append("  %-6s %s N=%d: frames/s annotated / plain %.2f (%.1f / %.1f)" % (
                 "ratio", r["case"], r["n"], r["fps"] / plain["fps"], r["fps"], plain["fps"]))
+        if r["case"] in SCALE_DRAWINGS and r["web_kb"] and plain["web_kb"]:
+            kind, count = SCALE_DRAWINGS[r["case"]]
+            out.append("  %-6s %s N=%d: WebProcess peak %s above plain, %.2f KB a %s" % (
+                "memory", r["case"], r["n"], mb(r["web_kb"] - plain["web_kb"]), (r["web_kb"] - plain["web_kb"]) / count, kind))
         # The rounds interleave the cases: a round's two runs shared the machine's load.
         paired = [(a, p) for a, p in zip(r.get("fps_runs", []), plain.get("fps_runs", [])) if a and p]
         if len(paired) > 1:

@@ -27,7 +27,7 @@ import { MarkerManager, connectMarkers } from './annotations/marker-manager.js';
 import { PriceLineManager } from './annotations/price-lines.js';
 import { SegmentedLinePrimitive } from './annotations/segmented-line.js';
 import { connectSegmentedLines } from './annotations/segmented-commands.js';
-import { connectOverlays } from './annotations/overlays.js';
+import { connectDrawings } from './annotations/drawings.js';
 import { connectChrome } from './chrome/chrome-wiring.js';
 import { SegmentedBandPrimitive } from './annotations/segmented-band.js';
 import { BoxManager } from './annotations/boxes.js';
@@ -74,7 +74,7 @@ function connectSubsystems() {
   connectLegend();
   connectSegmentedLines();
   connectPanes();
-  connectOverlays();
+  connectDrawings();
   connectMarkers();
   connectChrome();
 }

@@ -69,6 +69,10 @@ def _field_rows(fields, prefix, option_sets):
             notes.append('"", 0 and false count as missing')
         if "values" in spec:
             notes.append("one of " + ", ".join(f"`{_shown(value)}`" for value in spec["values"]))
+        if "min" in spec:
+            notes.append(f"at least {_shown(spec['min'])}")
+        if "max" in spec:
+            notes.append(f"at most {_shown(spec['max'])}")
         if "names" in spec:
             notes.append("in Python also " + ", ".join(f'"{word}"' for word in spec["names"]))
         if "optionSet" in spec:

@@ -1,35 +1,54 @@
 // Boxes: filled rectangles over a time range and a price range, with a border and an
-// optional centred label, kept on their chart as it scrolls, zooms and resizes.
-import { drawingCommands, overlayScheme } from './overlay-layer.js';
-import { FAR_OFF, farTimeX } from './chart-view.js';
+// optional centred label, painted in their chart's canvas as it scrolls, zooms and
+// resizes.
+import { drawingCommands, drawingManager } from './drawing-manager.js';
+import { FAR_OFF, besidePane, distanceToRect, farX } from './drawing-geometry.js';
+import { paintBox } from './box-painting.js';
+import { measuredText, pageFontFamily } from './canvas-text.js';
+import { canvasColour } from '../core/css-colour.js';
 import { timeInSeconds } from '../core/time-values.js';
 import { present } from '../core/present.js';
 
 const DEFAULT_BORDER_WIDTH = 1;
 const DEFAULT_BORDER_STYLE = 'solid';
 const DEFAULT_TEXT_COLOR = '#ffffff';
-// A box without a mapped end runs just short of the far-off mark: off the cell all
-// the same, so the cell clips it at its right edge.
+const LABEL_SIZE = 12; // pixels
+// A box without a mapped end runs just short of the far-off mark: off the pane all the
+// same, so the pane cuts it at its right edge.
 const OPEN_END = FAR_OFF - 1;
 
-function borderOf(data) {
-  const width = present(data.border_width) ? data.border_width : DEFAULT_BORDER_WIDTH;
-  const colour = data.border_color || data.color;
-  return [`${width}px`, data.border_style || DEFAULT_BORDER_STYLE, colour].filter(Boolean).join(' ');
+// A colour the canvas cannot read would leave it painting in the colour set before.
+function readColour(data, field) {
+  const colour = data[field];
+  if (!colour) return null;
+  if (canvasColour(colour) === null) throw new Error(`${field} "${colour}" is no colour`);
+  return colour;
+}
+
+// The box's fill, border and label colour from its fields; `keptBorder`, when not
+// undefined, is the border's colour from before a change of the fill.
+function boxLook(data, keptBorder) {
+  const fill = readColour(data, 'color');
+  return {
+    fill,
+    border: {
+      width: present(data.border_width) ? data.border_width : DEFAULT_BORDER_WIDTH,
+      style: data.border_style || DEFAULT_BORDER_STYLE,
+      colour: keptBorder !== undefined ? keptBorder : readColour(data, 'border_color') ?? fill,
+    },
+    labelColour: readColour(data, 'text_color') ?? DEFAULT_TEXT_COLOR,
+  };
 }
 
 const labelOf = (data) => (present(data.text) ? String(data.text) : '');
 
-// Pixels of the box in its layer, or null when it has no place: its start or its top
-// price cannot be mapped, or one of its times is no time at all.
+// Pixels of the box in its pane, or null when it has no place: its start or its top
+// price cannot be mapped.
 function boxGeometry(view, data) {
-  const start = timeInSeconds(data.start_time);
-  const end = timeInSeconds(data.end_time);
-  if (Number.isNaN(start) || Number.isNaN(end)) return null;
-  const x1 = farTimeX(view, start);
+  const x1 = farX(view, timeInSeconds(data.start_time));
   const y1 = view.y(present(data.top_price) ? data.top_price : data.start_price);
   if (x1 === null || y1 === null) return null;
-  const right = farTimeX(view, end) ?? view.width + OPEN_END;
+  const right = farX(view, timeInSeconds(data.end_time)) ?? view.width + OPEN_END;
   // Without a second price the box has no height: only its border shows.
   const bottom = view.y(present(data.bottom_price) ? data.bottom_price : data.end_price) ?? y1;
   // Edges may come in either order.
@@ -41,84 +60,55 @@ function boxGeometry(view, data) {
   };
 }
 
-function buildElement(id, data) {
-  const element = document.createElement('div');
-  element.id = `box-${id}`;
-  element.className = 'overlay-box gpu-layer';
-  element.style.display = 'none'; // until the first placement
-  if (data.color) element.style.background = data.color;
-  element.style.border = borderOf(data);
-  const label = labelOf(data);
-  if (label) {
-    // Font, no wrapping and clipping come with a label given at creation only.
-    element.classList.add('labelled');
-    element.textContent = label;
-    element.style.color = data.text_color || DEFAULT_TEXT_COLOR;
-  }
-  return element;
-}
+const boxKind = {
+  name: 'box',
+  action: 'create_box',
+  // A box paints inside its edges; a pixel more for an edge put on the device pixel.
+  reach: 1,
 
-export const BoxManager = {
-  ...overlayScheme({ className: 'box-layer', first: false }),
-  _boxes: new Map(), // box id -> { id, chartId, data, element, placed }, in creation order
-
-  _recordMap() {
-    return this._boxes;
+  span({ data }) {
+    if (data.visible === false) return null;
+    const start = timeInSeconds(data.start_time);
+    if (start === null) return null;
+    const end = timeInSeconds(data.end_time);
+    // Without an end the box runs to the pane's right edge.
+    return end === null ? [start, Infinity] : [Math.min(start, end), Math.max(start, end)];
   },
 
-  _place(record, view) {
-    const { data, element } = record;
-    const geometry = view.canPlace ? boxGeometry(view, data) : null;
-    const shown = geometry && data.visible !== false && !view.besideLayer(geometry.left, geometry.left + geometry.width);
-    const display = !shown ? 'none' : labelOf(data) ? 'flex' : 'block';
-    // Most refreshes (a crosshair move, another chart's scroll) leave a box where it
-    // is; unchanged styles are not written again.
-    const placed = display === 'none' ? display : `${display} ${geometry.left} ${geometry.top} ${geometry.width} ${geometry.height}`;
-    if (placed === record.placed) return;
-    record.placed = placed;
-    element.style.display = display;
-    if (display === 'none') return;
-    element.style.left = `${geometry.left}px`;
-    element.style.top = `${geometry.top}px`;
-    element.style.width = `${geometry.width}px`;
-    element.style.height = `${geometry.height}px`;
+  layout(view, record) {
+    record.look ??= boxLook(record.data, record.keptBorder);
+    const geometry = boxGeometry(view, record.data);
+    if (!geometry || besidePane(geometry.left, geometry.left + geometry.width, view.width, this.reach)) return null;
+    return geometry;
   },
 
-  updatePosition(record) {
-    this._place(record, this._view(record.chartId));
+  paint(context, geometry, record, frame) {
+    const text = labelOf(record.data);
+    if (text && !record.label) record.label = measuredText(`${LABEL_SIZE}px ${pageFontFamily()}`, text);
+    geometry.room = paintBox(context, geometry, record.look, text ? record.label : null, frame);
   },
 
-  create(chartId, id, data) {
-    const layer = this._containers.get(chartId);
-    if (!layer) return;
-    // A reused id replaces the earlier box, which no command could reach any more.
-    this.remove(id);
-    const record = { id, chartId, data, element: buildElement(id, data), placed: null };
-    layer.appendChild(record.element);
-    this._boxes.set(id, record);
-    this.updatePosition(record);
+  // A label cut at the box's border reads whole over the box.
+  hoverText(geometry, record, x, y) {
+    const { room } = geometry;
+    if (!record.label || !room || record.label.width <= room.right - room.left) return null;
+    const inside = distanceToRect(x, y, { left: room.left, top: room.top, width: room.right - room.left, height: room.bottom - room.top }) === 0;
+    return inside ? record.label.text : null;
   },
 
-  update(id, changes) {
-    const record = this._boxes.get(id);
-    if (!record) return;
-    const { data, element } = record;
-    Object.assign(data, changes);
-    if (changes.color) element.style.background = changes.color;
-    // A new fill colour alone leaves the border as it was, also one that took its
-    // colour from the fill.
-    if (changes.border_color || changes.border_style || 'border_width' in changes) {
-      element.style.border = borderOf(data);
-    }
-    if ('text' in changes) element.textContent = labelOf(data);
-    if (changes.text_color) element.style.color = changes.text_color;
-    // The placement also settles whether the box shows.
-    this.updatePosition(record);
+  // A new fill alone leaves the border as it was, also one that took its colour from
+  // the fill; a change of the border builds it from the fields again.
+  changing(record, changes) {
+    if (changes.border_color || changes.border_style || 'border_width' in changes) record.keptBorder = undefined;
+    else if (changes.color && record.keptBorder === undefined) record.keptBorder = record.data.border_color || record.data.color || null;
   },
 
-  remove(id) {
-    this._forget(id);
+  forget(record) {
+    record.look = null;
+    record.label = null;
   },
 };
+
+export const BoxManager = drawingManager(boxKind);
 
 export const [create_box, update_box, remove_box, remove_all_boxes] = drawingCommands(BoxManager);

@@ -1,42 +1,34 @@
-// How the drawing tools read a chart: times and prices to pixels of their layer,
+// How the drawings read a chart at one paint: times and prices to pixels of its pane,
 // through the chart's time scale and its reference series (the first series of the
-// chart that still exists).
-import { charts, getSeriesForChart } from '../core/registries.js';
+// chart that still exists), and the time window a view can show drawings from.
 import { timeInSeconds } from '../core/time-values.js';
 
-// How far beyond the layer's edge a shape runs when its time lies outside the view
-// and is no bar: far enough that the cell clips it at any zoom.
-export const FAR_OFF = 10000;
+// The toolkit's search directions for a series' bar at a logical index.
+const NEAREST_LEFT = -1;
+const NEAREST_RIGHT = 1;
 
-// One reading of a chart's scales, shared by the objects placed in one frame.
+// The reading of drawing-geometry.js (barX, side, width, y), made once per paint and
+// shared by every drawing of the chart.
 export class ChartView {
-  constructor(chartId, layerWidth) {
-    this.chart = charts[chartId] ?? null;
-    this.series = this.chart ? getSeriesForChart(chartId) : null;
-    this.width = layerWidth;
-    // The toolkit's coordinates start at the pane; a left price scale puts the pane
-    // that many pixels right of the layer's edge.
-    this.paneLeft = this.series ? this.chart.priceScale('left').width() : 0;
+  constructor(chart, series) {
+    this.chart = chart;
+    this.series = series;
+    this._timeScale = chart.timeScale();
+    this.width = this._timeScale.width();
     this._visibleRange = undefined;
   }
 
-  // Without a reference series no price has a place.
-  get canPlace() {
-    return this.series !== null;
-  }
-
-  // Layer x of a time that is a point of the chart's time scale, also when that point
-  // is scrolled out of view; null for any other time.
+  // x of a time that is a point of the chart's time scale, also when that point is
+  // scrolled out of view; null for any other time.
   barX(seconds) {
-    const x = this.chart.timeScale().timeToCoordinate(seconds);
-    return x === null ? null : x + this.paneLeft;
+    return this._timeScale.timeToCoordinate(seconds);
   }
 
   // -1 when the time lies before the visible time range, 1 after it, 0 inside it or
   // when nothing is in view.
-  sideOfView(seconds) {
+  side(seconds) {
     if (this._visibleRange === undefined) {
-      const range = this.chart.timeScale().getVisibleRange();
+      const range = this._timeScale.getVisibleRange();
       this._visibleRange = range && { from: timeInSeconds(range.from), to: timeInSeconds(range.to) };
     }
     const range = this._visibleRange;
@@ -45,30 +37,25 @@ export class ChartView {
     return seconds > range.to ? 1 : 0;
   }
 
-  // Whether a shape spanning `left` to `right` lies wholly beside the layer, farther
-  // than `margin` from it. Such shapes are hidden rather than placed: the cell would
-  // clip them anyway, and a hidden element costs no layout or painting while the
-  // chart scrolls.
-  besideLayer(left, right, margin = 0) {
-    return right < -margin || left > this.width + margin;
-  }
-
-  // y of a price through the reference series; null when it has none, which is also
-  // the case while no bar of that series lies at or after the view's left edge.
+  // y of a price through the reference series; null when the toolkit gives none, which
+  // it does while no bar of that series lies at or after the view's left edge.
   y(price) {
     if (typeof price !== 'number' || !Number.isFinite(price)) return null;
     return this.series.priceToCoordinate(price);
   }
-}
 
-// The rule of boxes and line tools: a bar's time maps to its x; a time that is no bar
-// lies far beyond the layer's edge on its side of the view, so the shape runs off the
-// cell; a time between two bars inside the view has no place (null).
-export function farTimeX(view, seconds) {
-  if (seconds === null) return null;
-  const x = view.barX(seconds);
-  if (x !== null) return x;
-  const side = view.sideOfView(seconds);
-  if (side < 0) return -FAR_OFF;
-  return side > 0 ? view.width + FAR_OFF : null;
+  // [from, to] in seconds: the times of the bars `reach` pixels beyond either edge of
+  // the view, one bar more for a bar cut by the edge. A drawing whose time span misses
+  // this window and that reaches no further than `reach` from it lies outside the pane.
+  // Bars are those of the reference series (the chart's may lie between them), so the
+  // window is only ever wider than it must be; null when nothing is in view.
+  timeWindow(reach) {
+    const range = this._timeScale.getVisibleLogicalRange();
+    if (!range) return null;
+    const spacing = this.width / Math.max(range.to - range.from, 1);
+    const margin = Math.ceil(reach / Math.max(spacing, 1e-6)) + 1;
+    const first = this.series.dataByIndex(Math.floor(range.from) - margin, NEAREST_LEFT);
+    const last = this.series.dataByIndex(Math.ceil(range.to) + margin, NEAREST_RIGHT);
+    return [first ? timeInSeconds(first.time) : -Infinity, last ? timeInSeconds(last.time) : Infinity];
+  }
 }

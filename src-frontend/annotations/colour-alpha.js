@@ -1,15 +1,5 @@
 // Colours with the alpha of a translucent fill.
-
-let probe = null;
-
-// The canvas's own reading of any CSS colour: "#rrggbb" when opaque, "rgba(…)" when
-// not, and the colour set before it (black here) when the text is no colour at all.
-function canonicalColour(colour) {
-  probe ??= document.createElement('canvas').getContext('2d');
-  probe.fillStyle = '#000000';
-  probe.fillStyle = colour;
-  return probe.fillStyle;
-}
+import { canvasColour } from '../core/css-colour.js';
 
 function hexChannels(hex) {
   const digits = hex.length === 4 ? [...hex.slice(1)].map((digit) => digit + digit) : [hex.slice(1, 3), hex.slice(3, 5), hex.slice(5, 7)];
@@ -21,7 +11,7 @@ function hexChannels(hex) {
 // canvas first, so they keep their hue; text that is no colour gives black.
 export function hexToRgba(colour, alpha) {
   let text = String(colour);
-  if (!text.startsWith('rgb') && !/^#([0-9a-f]{3}|[0-9a-f]{6})$/i.test(text)) text = canonicalColour(text);
+  if (!text.startsWith('rgb') && !/^#([0-9a-f]{3}|[0-9a-f]{6})$/i.test(text)) text = canvasColour(text) ?? '#000000';
   if (text.startsWith('rgba')) return text;
   if (text.startsWith('rgb')) return text.replace(')', `, ${alpha})`).replace('rgb', 'rgba');
   const [red, green, blue] = hexChannels(text);

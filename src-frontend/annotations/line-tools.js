@@ -1,146 +1,189 @@
 // Line tools anchored at two chart points: trend lines, rays and Fibonacci
-// retracements, drawn as SVG from their fields and the chart's scales at every refresh.
-import { drawingCommands, overlayScheme } from './overlay-layer.js';
-import { farTimeX } from './chart-view.js';
+// retracements, painted in their chart's canvas from their fields and the chart's scales.
+import { drawingCommands, drawingManager } from './drawing-manager.js';
+import { clipSegment, distanceToSegment, farX, readingAngle } from './drawing-geometry.js';
+import { FIB_LEVELS, fibonacciLevels } from './fibonacci.js';
+import { fillMeasuredText, measuredText } from './canvas-text.js';
+import { canvasColour } from '../core/css-colour.js';
 import { timeInSeconds } from '../core/time-values.js';
-import { SHAPES, drawSvgLine, drawTextLabel, svgElement } from './svg-shapes.js';
-import { fibonacciParts } from './fibonacci.js';
 import { present } from '../core/present.js';
 
 const DEFAULT_COLOUR = '#2196F3';
 const DEFAULT_WIDTH = 2;
-const DASHES = { 1: '5,5', 2: '2,2' };
+const DASHES = { 1: [5, 5], 2: [2, 2] };
+const NO_DASH = [];
 // A ray runs on through its second point this many times the points' distance.
 const RAY_REACH = 10000;
+const LABEL_FONT = 'bold 11px sans-serif';
+const LABEL_LIFT = 6; // a label's baseline lies this far above its segment's middle
+const LABEL_SHADOW = 'rgba(0,0,0,0.8)';
+const LABEL_SHADOW_BLUR = 2;
+const LEVEL_FONT = '10px sans-serif';
+// Level texts and short labels reach at most this far past their anchors.
+const TEXT_REACH = 200;
+// The pointer lies on a line within this many pixels.
+const HIT_DISTANCE = 6;
+const TYPES = new Set(['trendline', 'ray', 'fib']);
 
 // Only the numbers 1 and 2 dash a line: the text "1" draws solid.
-const dashOf = (style) => (typeof style === 'number' && DASHES[style]) || null;
+const dashOf = (style) => (typeof style === 'number' && DASHES[style]) || NO_DASH;
+const labelOf = (data) => (present(data.text) ? String(data.text) : '');
 
-// Pixels of both points, or null while the first cannot be mapped. A second point
-// without a place has null coordinates: each kind decides what it draws then.
+function lineColour(data) {
+  if (!data.color) return DEFAULT_COLOUR;
+  if (canvasColour(data.color) === null) throw new Error(`color "${data.color}" is no colour`);
+  return data.color;
+}
+
+function measuredLabel(record) {
+  const text = labelOf(record.data);
+  if (!text || record.data.type === 'fib') return null;
+  record.label ??= measuredText(LABEL_FONT, text);
+  return record.label;
+}
+
+// Pixels of both points, or null when either has none.
 function anchorPoints(view, data) {
-  const start = timeInSeconds(data.start_time);
-  const end = timeInSeconds(data.end_time);
-  if (Number.isNaN(start) || Number.isNaN(end)) return null;
-  const x1 = farTimeX(view, start);
+  const x1 = farX(view, timeInSeconds(data.start_time));
   const y1 = view.y(data.start_price);
-  if (x1 === null || y1 === null) return null;
-  return {
-    x1, y1, x2: farTimeX(view, end), y2: view.y(data.end_price),
-    startPrice: data.start_price, endPrice: data.end_price,
-  };
+  const x2 = farX(view, timeInSeconds(data.end_time));
+  const y2 = view.y(data.end_price);
+  if (x1 === null || y1 === null || x2 === null || y2 === null) return null;
+  return { x1, y1, x2, y2 };
 }
 
-// The parts of a tool where the view puts it now (see SHAPES), or none when nothing
-// of it can be drawn.
-function toolParts(view, data) {
-  const points = anchorPoints(view, data);
-  if (!points || points.x2 === null || points.y2 === null) return [];
-  const { x1, y1, x2, y2 } = points;
-  const colour = data.color || DEFAULT_COLOUR;
-  const width = data.width || DEFAULT_WIDTH;
-  const dash = dashOf(data.style);
-  const label = present(data.text) ? String(data.text) : '';
-  const labelled = (parts) => (label ? [...parts, { shape: 'label', at: [x1, y1, x2, y2], look: [label, colour] }] : parts);
-
-  if (data.type === 'trendline') {
-    return labelled([{ shape: 'line', at: [x1, y1, x2, y2], look: [colour, width, dash, true] }]);
-  }
-  if (data.type === 'ray') {
-    const dx = x2 - x1;
-    const dy = y2 - y1;
-    if (dx === 0 && dy === 0) return [];
-    // The label names the segment between the points, not the whole ray.
-    return labelled([{ shape: 'line', at: [x1, y1, x1 + RAY_REACH * dx, y1 + RAY_REACH * dy], look: [colour, width, dash, true] }]);
-  }
-  if (data.type === 'fib') {
-    return fibonacciParts(points, data.extended === true ? view.width : Math.max(x1, x2), colour, dash);
-  }
-  return [];
+function paintLine(context, [x1, y1, x2, y2], colour, width, dash, frame) {
+  // Only the part in the pane is drawn (a ray reaches far beyond what a canvas draws
+  // reliably), with the dash pattern kept in step with the whole line.
+  const margin = width;
+  const clipped = clipSegment(x1, y1, x2, y2, { left: -margin, top: -margin, right: frame.width + margin, bottom: frame.height + margin });
+  if (!clipped) return;
+  const [t0, t1] = clipped;
+  const dx = x2 - x1;
+  const dy = y2 - y1;
+  context.strokeStyle = colour;
+  context.lineWidth = width;
+  context.setLineDash(dash);
+  context.lineDashOffset = t0 * Math.hypot(dx, dy);
+  context.beginPath();
+  context.moveTo(x1 + t0 * dx, y1 + t0 * dy);
+  context.lineTo(x1 + t1 * dx, y1 + t1 * dy);
+  context.stroke();
 }
 
-// Labels and level texts reach past their anchor by their width.
-const TEXT_REACH = 200;
-
-function besideLayer(view, parts) {
-  if (parts.length === 0) return false;
-  let left = Infinity;
-  let right = -Infinity;
-  for (const { shape, at } of parts) {
-    const xs = shape === 'band' ? [at[0], at[0] + at[2]] : shape === 'text' ? [at[0]] : [at[0], at[2]];
-    left = Math.min(left, ...xs);
-    right = Math.max(right, ...xs);
+// Centred over the segment's middle and turned along it; of a long label only what
+// can lie in the pane is drawn.
+function paintLabel(context, label, [x1, y1, x2, y2], colour, frame) {
+  const mx = (x1 + x2) / 2;
+  const my = (y1 + y2) / 2;
+  const angle = readingAngle(x1, y1, x2, y2);
+  const cos = Math.cos(angle);
+  const sin = Math.sin(angle);
+  // The pane's extent along the text's baseline, from the middle point.
+  let first = Infinity;
+  let last = -Infinity;
+  for (const [cx, cy] of [[0, 0], [frame.width, 0], [0, frame.height], [frame.width, frame.height]]) {
+    const along = (cx - mx) * cos + (cy - my) * sin;
+    first = Math.min(first, along);
+    last = Math.max(last, along);
   }
-  return view.besideLayer(left, right, TEXT_REACH);
+  context.translate(mx, my);
+  context.rotate(angle);
+  context.font = label.font;
+  context.fillStyle = colour;
+  context.textAlign = 'left';
+  context.shadowColor = LABEL_SHADOW;
+  context.shadowBlur = LABEL_SHADOW_BLUR * frame.ratio;
+  fillMeasuredText(context, label, -label.width / 2, -LABEL_LIFT, first - LABEL_SHADOW_BLUR, last + LABEL_SHADOW_BLUR);
 }
 
-const lookOf = (parts) => JSON.stringify(parts.map((part) => [part.shape, part.look]));
-const placeOf = (parts) => parts.map((part) => part.at.join(',')).join(';');
-
-// Draws the parts into the tool's group. Parts that only moved keep their elements:
-// redrawing every shape of every tool at every frame of a scroll would cost more than
-// the chart's own painting.
-function drawParts(record, parts) {
-  const group = record.element;
-  const look = lookOf(parts);
-  const place = placeOf(parts);
-  if (look !== record.look) {
-    group.replaceChildren();
-    for (const part of parts) SHAPES[part.shape].draw(group, ...part.at, ...part.look);
-  } else if (place !== record.place) {
-    parts.forEach((part, n) => SHAPES[part.shape].place(group.children[n], ...part.at));
+function paintFibonacci(context, geometry, frame) {
+  const { left, right, levels, dash } = geometry;
+  for (let n = 0; n + 1 < levels.length; n++) {
+    const from = levels[n].y;
+    const to = levels[n + 1].y;
+    context.fillStyle = FIB_LEVELS[n].band;
+    context.fillRect(left, Math.min(from, to), Math.abs(right - left), Math.abs(to - from));
   }
-  record.look = look;
-  record.place = place;
+  context.font = LEVEL_FONT;
+  for (const { y, text, colour: levelColour } of levels) {
+    paintLine(context, [left, y, right, y], levelColour, 1, dash, frame);
+    context.fillStyle = levelColour;
+    context.fillText(text, left + 4, y - 4);
+  }
 }
 
-export const LineToolManager = {
-  ...overlayScheme({ svg: true, className: 'line-tool-layer', first: true }),
-  // tool id -> { id, chartId, data, element, look, place }, in creation order; look and
-  // place describe the shapes last drawn (see drawParts)
-  _tools: new Map(),
+const lineToolKind = {
+  name: 'line tool',
+  action: 'create_line_tool',
+  reach: TEXT_REACH,
 
-  drawSvgLine,
-  drawTextLabel,
-
-  _recordMap() {
-    return this._tools;
+  span(record) {
+    const { data } = record;
+    if (data.visible === false || !TYPES.has(data.type)) return null;
+    const start = timeInSeconds(data.start_time);
+    const end = timeInSeconds(data.end_time);
+    if (start === null || end === null) return null;
+    if (data.type === 'ray') {
+      if (end === start) return [start, start];
+      return end > start ? [start, Infinity] : [-Infinity, start];
+    }
+    if (data.type === 'fib' && data.extended === true) return [Math.min(start, end), Infinity];
+    return [Math.min(start, end), Math.max(start, end)];
   },
 
-  _place(record, view) {
-    const { data, element } = record;
-    const parts = view.canPlace ? toolParts(view, data) : [];
-    const display = data.visible === false || besideLayer(view, parts) ? 'none' : 'block';
-    if (element.style.display !== display) element.style.display = display;
-    if (display === 'block') drawParts(record, parts);
+  // A label wider than the reach is laid out at every paint.
+  reachOf(record) {
+    const label = measuredLabel(record);
+    return label ? label.width / 2 : 0;
   },
 
-  updateTool(record) {
-    this._place(record, this._view(record.chartId));
+  layout(view, record) {
+    const { data } = record;
+    const colour = lineColour(data);
+    const points = anchorPoints(view, data);
+    if (!points) return null;
+    const { x1, y1, x2, y2 } = points;
+    const dash = dashOf(data.style);
+    if (data.type === 'fib') {
+      const left = Math.min(x1, x2);
+      const right = data.extended === true ? view.width : Math.max(x1, x2);
+      return { type: 'fib', left, right, dash, levels: fibonacciLevels(points, data.start_price, data.end_price, colour) };
+    }
+    let line = [x1, y1, x2, y2];
+    if (data.type === 'ray') {
+      const dx = x2 - x1;
+      const dy = y2 - y1;
+      if (dx === 0 && dy === 0) return null;
+      line = [x1, y1, x1 + RAY_REACH * dx, y1 + RAY_REACH * dy];
+    }
+    // The label names the segment between the points, also of a ray.
+    return { type: data.type, line, segment: [x1, y1, x2, y2], colour, width: data.width || DEFAULT_WIDTH, dash, paneWidth: view.width };
   },
 
-  create(chartId, id, data) {
-    const layer = this._containers.get(chartId);
-    if (!layer) return;
-    // A reused id replaces the earlier tool, which no command could reach any more.
-    this.remove(id);
-    const element = svgElement('g', { id: `line-${id}` });
-    const record = { id, chartId, data, element, look: null, place: null };
-    layer.appendChild(element);
-    this._tools.set(id, record);
-    this.updateTool(record);
+  paint(context, geometry, record, frame) {
+    if (geometry.type === 'fib') {
+      paintFibonacci(context, geometry, frame);
+      return;
+    }
+    paintLine(context, geometry.line, geometry.colour, geometry.width, geometry.dash, frame);
+    const label = measuredLabel(record);
+    if (label) paintLabel(context, label, geometry.segment, geometry.colour, frame);
   },
 
-  update(id, changes) {
-    const record = this._tools.get(id);
-    if (!record) return;
-    Object.assign(record.data, changes);
-    this.updateTool(record);
+  // A label longer than the pane is wide reads whole while the pointer lies on its line.
+  hoverText(geometry, record, x, y) {
+    const label = geometry.type === 'fib' ? null : measuredLabel(record);
+    if (!label || label.width <= geometry.paneWidth) return null;
+    const [x1, y1, x2, y2] = geometry.line;
+    return distanceToSegment(x, y, x1, y1, x2, y2) <= HIT_DISTANCE ? label.text : null;
   },
 
-  remove(id) {
-    this._forget(id);
+  forget(record) {
+    record.label = null;
   },
 };
+
+export const LineToolManager = drawingManager(lineToolKind);
 
 export const [create_line_tool, update_line_tool, remove_line_tool, remove_all_line_tools] = drawingCommands(LineToolManager);

@@ -24,39 +24,113 @@ export function positionFigures(data) {
   };
 }
 
-function span(className, text) {
-  const element = document.createElement('span');
-  element.className = className;
-  element.textContent = text;
-  return element;
+// The card's look, as the page lays out such a card: Inter 11px in lines 14px high,
+// 8px padding inside a 1px border, at least 120px wide; a header row (the side, bold,
+// on the left, the quantity on the right) ruled off below; then two grids of label and
+// value, the second ruled off above, their two columns sharing the free width equally
+// and the values aligned right; 3px between the three blocks.
+const FONT = "11px Inter, 'Inter', sans-serif";
+const BOLD = `bold ${FONT}`;
+const LINE = 14;
+const INSET = 9; // padding and border
+const MIN_WIDTH = 120;
+const COLUMN_GAP = 10;
+const ROW_GAP = 2;
+const BLOCK_GAP = 3;
+const RULE = 'rgba(255,255,255,0.1)';
+const WHITE = '#ffffff';
+const LABEL_COLOURS = {
+  entry: '#ccc', tp: '#4CAF50', sl: '#EF5350', ratio: '#ccc', reward: '#4CAF50', risk: '#EF5350',
+};
+const SIDE_COLOURS = { long: '#4CAF50', short: '#F44336' };
+const QUANTITY_COLOUR = '#aaa';
+const BACKGROUND = 'rgba(30, 30, 30, 0.9)';
+const RADIUS = 6;
+const SHADOW = { colour: 'rgba(0,0,0,0.4)', offsetY: 4, blur: 10 };
+
+// The card's size and, from its top-left corner, where each text and rule lies.
+// `measure(font, text)` gives a text's width in pixels; `metrics(font)` its ascent and
+// line height.
+export function cardLayout(figures, measure, metrics) {
+  const grids = [
+    [['entry', 'Entry:', figures.entry], ['tp', 'TP:', figures.tp], ['sl', 'SL:', figures.sl]],
+    [['ratio', 'Ratio:', figures.ratio], ['reward', 'Reward:', figures.reward], ['risk', 'Risk:', figures.risk]],
+  ];
+  const quantity = `Qty: ${figures.quantity}`;
+  const sideWidth = measure(BOLD, figures.side);
+  const quantityWidth = measure(FONT, quantity);
+  const columns = grids.map((rows) => [
+    Math.max(...rows.map(([, label]) => measure(FONT, label))),
+    Math.max(...rows.map(([kind, , value]) => measure(kind === 'ratio' ? BOLD : FONT, value))),
+  ]);
+  const content = Math.max(MIN_WIDTH - 2 * INSET, sideWidth + quantityWidth, ...columns.map(([a, b]) => a + COLUMN_GAP + b));
+  const baseline = (font) => {
+    const { ascent, lineHeight } = metrics(font);
+    return (LINE - lineHeight) / 2 + ascent;
+  };
+  const texts = [];
+  const rules = [];
+  const text = (value, font, colour, x, top) => texts.push({ text: value, font, colour, x, y: top + baseline(font) });
+
+  let top = INSET;
+  text(figures.side, BOLD, SIDE_COLOURS[figures.long ? 'long' : 'short'], INSET, top);
+  text(quantity, FONT, QUANTITY_COLOUR, INSET + content - quantityWidth, top);
+  // The header's 2px padding and 1px rule below, its 4px margin, the gap.
+  rules.push(top + LINE + 2);
+  top += LINE + 3 + 4 + BLOCK_GAP;
+  grids.forEach((rows, n) => {
+    if (n === 1) {
+      // The result grid's 4px margin, its rule and 2px padding above.
+      top += 4;
+      rules.push(top);
+      top += 3;
+    }
+    const valuesRight = INSET + content;
+    for (const [kind, label, value] of rows) {
+      text(label, FONT, LABEL_COLOURS[kind], INSET, top);
+      const font = kind === 'ratio' ? BOLD : FONT;
+      text(value, font, WHITE, valuesRight - measure(font, value), top);
+      top += LINE + ROW_GAP;
+    }
+    top += BLOCK_GAP - ROW_GAP;
+  });
+  return { width: content + 2 * INSET, height: top - BLOCK_GAP + INSET, texts, rules, ruleWidth: content };
 }
 
-function grid(className, rows) {
-  const element = document.createElement('div');
-  element.className = className;
-  for (const [kind, label, value] of rows) {
-    element.append(span(`card-label ${kind}`, label), span(`card-value ${kind}`, value));
+function roundedRect(context, x, y, width, height, radii) {
+  context.beginPath();
+  context.roundRect(x, y, width, height, radii);
+}
+
+// Paints the card with its top-left corner at (left, top).
+export function paintCard(context, layout, left, top) {
+  // The shadow shows only outside the card, as a page's box shadow does, not through
+  // its translucent background.
+  const reach = SHADOW.blur * 2 + SHADOW.offsetY;
+  context.save();
+  context.beginPath();
+  context.rect(left - reach, top - reach, layout.width + 2 * reach, layout.height + 2 * reach);
+  context.roundRect(left, top, layout.width, layout.height, RADIUS);
+  context.clip('evenodd');
+  context.shadowColor = SHADOW.colour;
+  context.shadowOffsetY = SHADOW.offsetY * context.getTransform().d;
+  context.shadowBlur = SHADOW.blur * context.getTransform().a;
+  roundedRect(context, left, top, layout.width, layout.height, RADIUS);
+  context.fillStyle = '#000000';
+  context.fill();
+  context.restore();
+  roundedRect(context, left, top, layout.width, layout.height, RADIUS);
+  context.fillStyle = BACKGROUND;
+  context.fill();
+  roundedRect(context, left + 0.5, top + 0.5, layout.width - 1, layout.height - 1, RADIUS - 0.5);
+  context.strokeStyle = RULE;
+  context.lineWidth = 1;
+  context.stroke();
+  context.fillStyle = RULE;
+  for (const y of layout.rules) context.fillRect(left + INSET, top + y, layout.ruleWidth, 1);
+  for (const { text, font, colour, x, y } of layout.texts) {
+    context.font = font;
+    context.fillStyle = colour;
+    context.fillText(text, left + x, top + y);
   }
-  return element;
-}
-
-// Replaces the card's whole content with the figures. The card is a group named by its
-// figures: laid out in a grid, they have no name of their own for assistive tools.
-export function fillCard(card, figures) {
-  card.setAttribute('role', 'group');
-  card.setAttribute('aria-label', `${figures.side}, Qty: ${figures.quantity}, Entry: ${figures.entry}, TP: ${figures.tp}, `
-    + `SL: ${figures.sl}, Ratio: ${figures.ratio}, Reward: ${figures.reward}, Risk: ${figures.risk}`);
-  const header = document.createElement('div');
-  header.className = 'position-card-header';
-  header.append(
-    span(`position-side ${figures.long ? 'long' : 'short'}`, figures.side),
-    span('position-quantity', `Qty: ${figures.quantity}`),
-  );
-  card.replaceChildren(
-    header,
-    grid('position-card-grid', [['entry', 'Entry:', figures.entry], ['tp', 'TP:', figures.tp], ['sl', 'SL:', figures.sl]]),
-    grid('position-card-grid position-card-result', [
-      ['ratio', 'Ratio:', figures.ratio], ['reward', 'Reward:', figures.reward], ['risk', 'Risk:', figures.risk],
-    ]),
-  );
 }

@@ -1,150 +1,151 @@
 // Long and short position tools: a profit zone between entry and take-profit, a loss
-// zone between entry and stop-loss, a dashed entry line and a statistics card.
-import { drawingCommands, overlayScheme } from './overlay-layer.js';
+// zone between entry and stop-loss, a dashed entry line and a statistics card, painted
+// in their chart's canvas.
+import { drawingCommands, drawingManager } from './drawing-manager.js';
+import { zoneLeftX, zoneRightX } from './drawing-geometry.js';
+import { cardLayout, paintCard, positionFigures } from './position-card.js';
+import { dashRuns } from './box-painting.js';
+import { fontMetrics, textWidth } from './canvas-text.js';
 import { timeInSeconds } from '../core/time-values.js';
-import { positionFigures, fillCard } from './position-card.js';
-import { present } from '../core/present.js';
-import { CommandRefusal } from '../core/protocol/command-fields.js';
 
-const PRICE_FIELDS = ['entry_price', 'tp_price', 'sl_price'];
 // The card ends this far left of the zones.
 const CARD_GAP = 8;
-
-// The card writes the prices with two decimals and computes with them, so a tool
-// without three numeric prices is refused rather than drawn with NaN figures.
-function checkFields(id, data) {
-  for (const field of PRICE_FIELDS) {
-    if (!present(data[field])) throw new Error(`position tool ${id}: ${field} is missing`);
-    if (typeof data[field] !== 'number' || !Number.isFinite(data[field])) {
-      throw new Error(`position tool ${id}: ${field} is not a number (${JSON.stringify(data[field])})`);
-    }
-  }
-  const { quantity } = data;
-  if (present(quantity) && !(typeof quantity === 'number' && Number.isFinite(quantity) && quantity >= 0)) {
-    throw new Error(`position tool ${id}: quantity is negative or not a number (${JSON.stringify(quantity)})`);
-  }
-}
-
-function part(className, label) {
-  const element = document.createElement('div');
-  element.className = className;
-  if (label) {
-    const tag = document.createElement('span');
-    tag.className = 'position-zone-label';
-    tag.textContent = label;
-    element.appendChild(tag);
-  }
-  return element;
-}
-
-function buildRecord(chartId, id, data) {
-  const element = part('position-tool gpu-layer');
-  element.id = `pos-${id}`;
-  element.style.display = 'none'; // until the first placement
-  const record = {
-    id, chartId, data, element, placed: null,
-    profitEl: part('position-zone profit', 'TP'),
-    lossEl: part('position-zone loss', 'SL'),
-    entryEl: part('position-entry'),
-    statsEl: part('position-card'),
-  };
-  element.append(record.profitEl, record.lossEl, record.entryEl, record.statsEl);
-  // The card shows only the tool's fields, so it is filled when they change rather
-  // than at every placement.
-  fillCard(record.statsEl, positionFigures(data));
-  return record;
-}
-
-// The zones' left edge: a bar's x, or the pane's left edge for a start before the
-// view that is no bar; null for any other start.
-function leftX(view, start) {
-  if (start === null) return null;
-  const x = view.barX(start);
-  if (x !== null) return x;
-  return view.sideOfView(start) < 0 ? view.paneLeft : null;
-}
-
-function toolGeometry(view, data) {
-  const start = timeInSeconds(data.start_time);
-  const end = timeInSeconds(data.end_time);
-  if (Number.isNaN(start) || Number.isNaN(end)) return null;
-  const left = leftX(view, start);
-  const entry = view.y(data.entry_price);
-  const tp = view.y(data.tp_price);
-  const sl = view.y(data.sl_price);
-  if (left === null || entry === null || tp === null || sl === null) return null;
-  // An end that is no bar leaves the zones open to the layer's right edge.
-  const right = (end !== null ? view.barX(end) : null) ?? view.width;
-  return { left: Math.min(left, right), width: Math.abs(right - left), entry, tp, sl };
-}
-
-function setRect(element, left, width, top, height) {
-  element.style.left = `${left}px`;
-  element.style.width = `${width}px`;
-  element.style.top = `${top}px`;
-  if (height !== undefined) element.style.height = `${height}px`;
-}
-
-export const PositionToolManager = {
-  ...overlayScheme({ className: 'position-layer', first: true }),
-  _positions: new Map(), // tool id -> record, in creation order
-
-  _recordMap() {
-    return this._positions;
+// A card is about this wide; a wider one (long figures) widens the tool's reach.
+const CARD_REACH = 140;
+const ZONE_RADIUS = 4;
+const TAG_FONT = 'bold 10px sans-serif';
+const TAG_PADDING = [2, 4]; // vertical, horizontal
+const ZONES = {
+  profit: {
+    // Most opaque at the top edge.
+    stops: ['rgba(76, 175, 80, 0.4)', 'rgba(76, 175, 80, 0.1)'],
+    border: 'rgba(76, 175, 80, 0.8)',
+    tag: 'TP',
+    tagColour: 'rgba(76, 175, 80, 1)',
   },
-
-  _place(record, view) {
-    const { data, element } = record;
-    const geometry = view.canPlace ? toolGeometry(view, data) : null;
-    // The card lies left of the zones: a tool whose zones end left of the layer is
-    // wholly out of sight.
-    const shown = geometry && data.visible !== false && !view.besideLayer(-Infinity, geometry.left + geometry.width);
-    // Unchanged styles are not written again (see BoxManager).
-    const placed = shown ? `${geometry.left} ${geometry.width} ${geometry.entry} ${geometry.tp} ${geometry.sl}` : 'none';
-    if (placed === record.placed) return;
-    record.placed = placed;
-    element.style.display = shown ? 'block' : 'none';
-    if (!shown) return;
-    const { left, width, entry, tp, sl } = geometry;
-    setRect(record.profitEl, left, width, Math.min(tp, entry), Math.abs(tp - entry));
-    setRect(record.lossEl, left, width, Math.min(sl, entry), Math.abs(sl - entry));
-    setRect(record.entryEl, left, width, entry);
-    // Centred on the tool's vertical extent; the style sheet shifts it by its own size.
-    record.statsEl.style.left = `${left - CARD_GAP}px`;
-    record.statsEl.style.top = `${(Math.min(entry, tp, sl) + Math.max(entry, tp, sl)) / 2}px`;
-  },
-
-  updatePosition(record) {
-    this._place(record, this._view(record.chartId));
-  },
-
-  create(chartId, id, data) {
-    // Changing a tool takes update_position: a second create leaves the first as it is.
-    if (this._positions.has(id)) throw new CommandRefusal(`position tool "${id}" exists already: update_position changes it`);
-    const layer = this._containers.get(chartId);
-    if (!layer) return;
-    checkFields(id, data);
-    if (!data.quantity) data.quantity = 1;
-    const record = buildRecord(chartId, id, data);
-    layer.appendChild(record.element);
-    this._positions.set(id, record);
-    this.updatePosition(record);
-  },
-
-  update(id, changes) {
-    const record = this._positions.get(id);
-    if (!record) return;
-    // Refused changes leave the tool as it was.
-    checkFields(id, { ...record.data, ...changes });
-    Object.assign(record.data, changes);
-    fillCard(record.statsEl, positionFigures(record.data));
-    // The placement also settles whether the tool shows.
-    this.updatePosition(record);
-  },
-
-  remove(id) {
-    this._forget(id);
+  loss: {
+    // Most opaque at the bottom edge.
+    stops: ['rgba(244, 67, 54, 0.1)', 'rgba(244, 67, 54, 0.4)'],
+    border: 'rgba(244, 67, 54, 0.8)',
+    tag: 'SL',
+    tagColour: 'rgba(244, 67, 54, 1)',
   },
 };
+const ENTRY_LINE = { colour: '#B0BEC5', dash: '#ffffff', opacity: 0.8 };
+
+function card(record) {
+  record.card ??= cardLayout(positionFigures(record.data), textWidth, fontMetrics);
+  return record.card;
+}
+
+// A zone as the page paints a bordered, rounded element with a gradient: the gradient
+// across the box, the 1px border inside its edges, the tag in its top-left corner
+// inside the border.
+function paintZone(context, zone, left, right, top, bottom) {
+  const height = bottom - top;
+  const gradient = context.createLinearGradient(0, top, 0, bottom);
+  gradient.addColorStop(0, zone.stops[0]);
+  gradient.addColorStop(1, zone.stops[1]);
+  context.beginPath();
+  context.roundRect(left, top, right - left, height, ZONE_RADIUS);
+  context.fillStyle = gradient;
+  context.fill();
+  if (right - left >= 1 && height >= 1) {
+    context.beginPath();
+    context.roundRect(left + 0.5, top + 0.5, right - left - 1, height - 1, ZONE_RADIUS - 0.5);
+    context.strokeStyle = zone.border;
+    context.lineWidth = 1;
+    context.stroke();
+  }
+  const { ascent, lineHeight } = fontMetrics(TAG_FONT);
+  const [vertical, horizontal] = TAG_PADDING;
+  const tagWidth = textWidth(TAG_FONT, zone.tag) + 2 * horizontal;
+  context.beginPath();
+  context.roundRect(left + 1, top + 1, tagWidth, lineHeight + 2 * vertical, [0, 0, ZONE_RADIUS, 0]);
+  context.fillStyle = zone.tagColour;
+  context.fill();
+  context.font = TAG_FONT;
+  context.fillStyle = '#ffffff';
+  context.fillText(zone.tag, left + 1 + horizontal, top + 1 + vertical + ascent);
+}
+
+// One pixel high: white dashes over the line's grey, the whole at 80% opacity.
+function paintEntryLine(context, left, right, y) {
+  context.globalAlpha = ENTRY_LINE.opacity;
+  let covered = 0;
+  for (const [from, to] of dashRuns(right - left, 1, false)) {
+    context.fillStyle = ENTRY_LINE.colour;
+    context.fillRect(left + covered, y, from - covered, 1);
+    context.fillStyle = ENTRY_LINE.dash;
+    context.fillRect(left + from, y, to - from, 1);
+    covered = to;
+  }
+  context.fillStyle = ENTRY_LINE.colour;
+  context.fillRect(left + covered, y, right - left - covered, 1);
+  context.globalAlpha = 1;
+}
+
+const positionKind = {
+  name: 'position tool',
+  action: 'create_position',
+  // Changing a tool takes update_position: a second create is refused.
+  changedBy: 'update_position',
+  reach: CARD_REACH + CARD_GAP,
+
+  prepare(data) {
+    if (!data.quantity) data.quantity = 1;
+  },
+
+  // Zones whose end is no bar stay open to the pane's right edge.
+  span({ data }, view) {
+    if (data.visible === false) return null;
+    const start = timeInSeconds(data.start_time);
+    if (start === null) return null;
+    const end = timeInSeconds(data.end_time);
+    if (end === null || view.barX(end) === null) return [start, Infinity];
+    return [Math.min(start, end), Math.max(start, end)];
+  },
+
+  reachOf(record) {
+    return card(record).width + CARD_GAP;
+  },
+
+  layout(view, record) {
+    const { data } = record;
+    const start = zoneLeftX(view, timeInSeconds(data.start_time));
+    const entry = view.y(data.entry_price);
+    const tp = view.y(data.tp_price);
+    const sl = view.y(data.sl_price);
+    if (start === null || entry === null || tp === null || sl === null) return null;
+    const end = zoneRightX(view, timeInSeconds(data.end_time));
+    const left = Math.min(start, end);
+    const width = Math.abs(end - start);
+    const layout = card(record);
+    // Centred on the tool's vertical extent.
+    const cardLeft = left - CARD_GAP - layout.width;
+    const cardTop = (Math.min(entry, tp, sl) + Math.max(entry, tp, sl)) / 2 - layout.height / 2;
+    // The card lies left of the zones: a tool whose zones end left of the pane is out of sight.
+    if (left + width < 0 || cardLeft > view.width) return null;
+    return { left, width, entry, tp, sl, card: { left: cardLeft, top: cardTop, width: layout.width, height: layout.height, texts: layout.texts } };
+  },
+
+  paint(context, geometry, record, frame) {
+    const left = frame.snapX(geometry.left);
+    const right = frame.snapX(geometry.left + geometry.width);
+    const entry = frame.snapY(geometry.entry);
+    const tp = frame.snapY(geometry.tp);
+    const sl = frame.snapY(geometry.sl);
+    paintZone(context, ZONES.profit, left, right, Math.min(tp, entry), Math.max(tp, entry));
+    paintZone(context, ZONES.loss, left, right, Math.min(sl, entry), Math.max(sl, entry));
+    paintEntryLine(context, left, right, entry);
+    paintCard(context, card(record), frame.snapX(geometry.card.left), frame.snapY(geometry.card.top));
+  },
+
+  forget(record) {
+    record.card = null;
+  },
+};
+
+export const PositionToolManager = drawingManager(positionKind);
 
 export const [create_position, update_position, remove_position, remove_all_positions] = drawingCommands(PositionToolManager);

@@ -16,6 +16,9 @@ export const SERIES_DATA_CHANGED = 'series data changed'; // { chart, series, po
 export const CHART_VIEW_CHANGED = 'chart view changed'; // { chartId }: streamed points moved a chart's scales
 export const CROSSHAIR_MOVED = 'crosshair moved'; // { chartId, chart, param }: before the tooltip follows
 export const SCREENSHOT_TAKING = 'screenshot taking'; // {}: what waits for a frame must be drawn now
+// { chartId, chart, canvas }: the chart's picture, before it is sent; what is painted over
+// the chart's panes adds itself
+export const SCREENSHOT_TAKEN = 'screenshot taken';
 
 export function subscribe(event, handler) {
   let list = subscribers.get(event);

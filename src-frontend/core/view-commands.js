@@ -5,7 +5,7 @@ import { LOCALE, formatTimeLabel, formatTickMark, isUsableLocale } from './time-
 import { asText } from './as-text.js';
 import { shownText } from './shown-text.js';
 import { commandWarning } from './page-log.js';
-import { SCREENSHOT_TAKING, publish } from './page-events.js';
+import { SCREENSHOT_TAKEN, SCREENSHOT_TAKING, publish } from './page-events.js';
 
 // The toolkit stores margins before it checks them, so a refused pair would stay in
 // the scale's options; checking first keeps the scale as it was.
@@ -112,7 +112,9 @@ export function set_watermark(chart, { data }) {
 export function take_screenshot(chart, fields, chartId) {
   if (!chart) return;
   publish(SCREENSHOT_TAKING);
-  const base64 = chart.takeScreenshot().toDataURL('image/png');
+  const canvas = chart.takeScreenshot();
+  publish(SCREENSHOT_TAKEN, { chartId, chart, canvas });
+  const base64 = canvas.toDataURL('image/png');
   const filename = fields.filename ?? `chart_${chartId}_${Date.now()}.png`;
   emitToBackend('screenshot', { base64, chartId, filename });
 }

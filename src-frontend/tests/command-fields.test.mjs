@@ -71,6 +71,12 @@ test('a command that does not match its declaration is refused naming the field 
     [{ action: 'update_box', id: { a: 1 }, data: {} }, 'id must be text or a number, got {"a":1}'],
     [{ action: 'create_box', id: 'b', data: { text: 'x'.repeat(60), start_time: true } },
       'data.start_time must be UNIX seconds, "yyyy-mm-dd" or {"year", "month", "day"}, got true'],
+    // Numbers and styles a drawing cannot be painted with.
+    [{ action: 'create_line_tool', id: 'l', data: { width: 1e6 } }, 'data.width must be at most 1000, got 1000000'],
+    [{ action: 'update_box', id: 'b', data: { border_width: -1 } }, 'data.border_width must be at least 0, got -1'],
+    [{ action: 'create_position', id: 'p', data: { entry_price: 1, tp_price: 2, sl_price: 0, quantity: -2 } },
+      'data.quantity must be at least 0, got -2'],
+    [{ action: 'update_box', id: 'b', data: { border_style: 'wavy' } }, 'data.border_style must be one of "solid", "dashed", "dotted", "double", "groove", "ridge", "inset", "outset", "none", "hidden", got "wavy"'],
     [{ action: 'update_trend', data: ['x'.repeat(50)] }, `data must be an object, got ["${'x'.repeat(38)}…`],
     [{ action: 'no_such_action' }, 'unknown command action'],
   ];

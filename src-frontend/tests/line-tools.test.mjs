@@ -2,7 +2,8 @@ import { before, after, beforeEach, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { openPage } from './harness/page.mjs';
 import { commandReports } from './command-reports.mjs';
-import { at, between, withCandles, scales, loadCandlesInView } from './overlay-fixture.mjs';
+import { pointAtBar } from './crosshair-pointer.mjs';
+import { at, between, withCandles, scales, placed, screenshotColours, loadCandlesInView } from './drawing-fixture.mjs';
 
 let page;
 before(async () => { page = await openPage(); });
@@ -10,68 +11,44 @@ after(() => page.close());
 beforeEach(() => loadCandlesInView(page));
 
 const tool = (id, data, chartId = 'chart-0') => ({ action: 'create_line_tool', chartId, id, data });
-
-// The shapes of a tool's group as plain objects.
-function shapes(id) {
-  const group = document.getElementById(`line-${id}`);
-  return [...group.children].map((element) => {
-    const shape = { tag: element.tagName };
-    for (const name of element.getAttributeNames()) {
-      const value = element.getAttribute(name);
-      shape[name] = value !== '' && !Number.isNaN(Number(value)) ? Number(value) : value;
-    }
-    if (element.tagName === 'text') shape.text = element.textContent;
-    if (element.style.filter) shape.filter = element.style.filter;
-    return shape;
-  });
-}
-
 const near = (a, b) => Math.abs(a - b) < 0.01;
+const nearAll = (actual, expected) => actual.length === expected.length && actual.every((value, n) => near(value, expected[n]));
 
-test('trend line and ray: geometry, glow, dashes and labels', async () => {
+test('trend line and ray: geometry, dashes and widths', async () => {
   await page.send(
     tool('t', { type: 'trendline', start_time: at(12), start_price: 115, end_time: at(30), end_price: 135, text: 'Trend', color: '#ff0000', width: 3, style: 1 }),
     tool('r', { type: 'ray', start_time: at(12), start_price: 115, end_time: at(30), end_price: 135, text: 'Ray', style: 7, width: 0 }),
     tool('late', { type: 'trendline', start_time: at(12), start_price: 115, end_time: at(49) + 600, end_price: 135 }),
   );
-  const { x: X, y: Y, width: W } = await scales(page, 'chart-0', [115, 135]);
-  const [line, label] = await page.run(shapes, 't');
-  assert.deepEqual([line.tag, line.stroke, line['stroke-width'], line['stroke-dasharray']], ['line', '#ff0000', 3, '5,5']);
-  assert.ok(near(line.x1, X[12]) && near(line.y1, Y[115]) && near(line.x2, X[30]) && near(line.y2, Y[135]));
-  assert.match(line.filter, /drop-shadow\(.*3px/);
-  assert.equal(label.text, 'Trend');
-  assert.ok(near(label.x, (X[12] + X[30]) / 2) && near(label.y, (Y[115] + Y[135]) / 2 - 6));
+  const { x: X, y: Y, paneWidth: W } = await scales(page, 'chart-0', [115, 135]);
+  const line = await placed(page, 'LineToolManager', 't');
+  assert.deepEqual([line.colour, line.width, line.dash], ['#ff0000', 3, [5, 5]]);
+  assert.ok(nearAll(line.line, [X[12], Y[115], X[30], Y[135]]), `${line.line}`);
 
   // A ray runs on through its second point; its label stays on the segment. 7 is no
   // dash style, and a zero width counts as absent.
-  const [ray, rayLabel] = await page.run(shapes, 'r');
-  assert.deepEqual([ray.stroke, ray['stroke-width'], ray['stroke-dasharray']], ['#2196F3', 2, undefined]);
-  assert.ok(near(ray.x2, X[12] + 10000 * (X[30] - X[12])) && near(ray.y2, Y[115] + 10000 * (Y[135] - Y[115])));
-  assert.ok(near(rayLabel.x, (X[12] + X[30]) / 2));
+  const ray = await placed(page, 'LineToolManager', 'r');
+  assert.deepEqual([ray.colour, ray.width, ray.dash], ['#2196F3', 2, []]);
+  assert.ok(nearAll(ray.line, [X[12], Y[115], X[12] + 10000 * (X[30] - X[12]), Y[115] + 10000 * (Y[135] - Y[115])]));
+  assert.ok(nearAll(ray.segment, [X[12], Y[115], X[30], Y[135]]));
 
-  // A second point after the last bar lies 10000 pixels beyond the layer's edge.
-  const [late] = await page.run(shapes, 'late');
-  assert.ok(near(late.x2, W + 10000), `${late.x2} vs ${W + 10000}`);
+  // A second point after the last bar lies 10000 pixels beyond the pane's edge.
+  assert.ok(near((await placed(page, 'LineToolManager', 'late')).line[2], W + 10000));
 });
 
-test('labels lie along their segment and never read upside down', async () => {
-  const ends = [
-    ['left to right, rising', { end_time: at(30), end_price: 135 }],
-    ['left to right, falling', { end_time: at(30), end_price: 100 }],
-    ['right to left, rising', { end_time: at(5), end_price: 135 }],
-    ['right to left, falling', { end_time: at(5), end_price: 100 }],
-    ['straight up', { end_time: at(12), end_price: 135 }],
-  ];
-  await page.send(...ends.map(([, end], n) => tool(`t${n}`, { type: 'trendline', start_time: at(12), start_price: 115, text: 'up', ...end })));
-  for (const [n, [name]] of ends.entries()) {
-    const [line, label] = await page.run(shapes, `t${n}`);
-    const [, angle, cx, cy] = /rotate\(([-\d.e]+), ([-\d.e]+), ([-\d.e]+)\)/.exec(label.transform).map(Number);
-    const radians = (angle * Math.PI) / 180;
-    const segment = Math.atan2(line.y2 - line.y1, line.x2 - line.x1);
-    assert.ok(Math.abs(Math.sin(radians - segment)) < 1e-9, `${name}: ${angle} degrees lies along the segment`);
-    assert.ok(Math.cos(radians) > -1e-9, `${name}: ${angle} degrees reads left to right`);
-    assert.ok(near(cx, (line.x1 + line.x2) / 2) && near(cy, (line.y1 + line.y2) / 2), `${name}: turned about the middle`);
-  }
+test('lines and their labels as the screenshot shows them: a ray runs to the pane\'s edge', async () => {
+  await page.send(
+    tool('t', { type: 'trendline', start_time: at(12), start_price: 120, end_time: at(20), end_price: 120, color: 'rgb(255, 0, 0)', width: 3 }),
+    tool('r', { type: 'ray', start_time: at(12), start_price: 130, end_time: at(14), end_price: 130, color: 'rgb(0, 255, 0)', width: 3, text: 'Resistance' }),
+  );
+  const { x: X, y: Y, paneWidth: W } = await scales(page, 'chart-0', [120, 130]);
+  const labelRow = Array.from({ length: 40 }, (_, n) => [X[13] - 20 + n, Y[130] - 9]);
+  const colours = await screenshotColours(page, [[X[16], Y[120]], [X[22], Y[120]], [W - 3, Y[130]], [X[10], Y[130]], ...labelRow]);
+  const red = ([r, g, b]) => r > 200 && g < 80 && b < 80;
+  const green = ([r, g, b]) => g > 200 && r < 80 && b < 80;
+  assert.deepEqual([red(colours[0]), red(colours[1])], [true, false], 'the trend line ends at its second point');
+  assert.deepEqual([green(colours[2]), green(colours[3])], [true, false], 'the ray runs right to the edge, not left of its start');
+  assert.ok(colours.slice(4).some(green), 'the label lies above the segment');
 });
 
 test('Fibonacci levels run from the first point to the second', async () => {
@@ -80,40 +57,24 @@ test('Fibonacci levels run from the first point to the second', async () => {
     tool('up', { type: 'fib', start_time: at(30), start_price: 110, end_time: at(12), end_price: 140, extended: true, color: '#00ff00' }),
     tool('flat', { type: 'fib', start_time: at(12), start_price: 120, end_time: at(30), end_price: 120 }),
   );
-  const { x: X, y: Y, width: W } = await scales(page, 'chart-0', [110, 140]);
-  const levels = ['0', '0.236', '0.382', '0.5', '0.618', '0.786', '1'];
-
-  const down = await page.run(shapes, 'down');
-  assert.deepEqual(down.map((shape) => shape.tag), [...Array(6).fill('rect'), ...Array(7).fill(['line', 'text']).flat()]);
-  const downTexts = down.filter((shape) => shape.tag === 'text');
-  assert.deepEqual(downTexts.map((shape) => shape.text),
+  const { x: X, y: Y, paneWidth: W } = await scales(page, 'chart-0', [110, 140]);
+  const down = await placed(page, 'LineToolManager', 'down');
+  assert.deepEqual(down.levels.map((level) => level.text),
     ['0 (140.00)', '0.236 (132.92)', '0.382 (128.54)', '0.5 (125.00)', '0.618 (121.46)', '0.786 (116.42)', '1 (110.00)']);
   // From a high to a low: level 0 at the top, each next level lower on the screen.
-  const downLines = down.filter((shape) => shape.tag === 'line');
-  assert.ok(near(downLines[0].y1, Y[140]) && near(downLines[6].y1, Y[110]));
-  assert.ok(downLines.every((line, n) => n === 0 || line.y1 > downLines[n - 1].y1));
-  assert.ok(downLines.every((line) => near(line.x1, X[12]) && near(line.x2, X[30]) && line['stroke-dasharray'] === '2,2' && !line.filter));
-  assert.deepEqual(downLines.map((line) => line.stroke),
-    ['#2196F3', ...Array(5).fill('rgba(255,255,255,0.4)'), '#2196F3']);
-  assert.deepEqual(down.slice(0, 6).map((rect) => rect.fill), [
-    'rgba(244,67,54,0.15)', 'rgba(255,152,0,0.15)', 'rgba(255,235,59,0.15)',
-    'rgba(205,220,57,0.15)', 'rgba(76,175,80,0.15)', 'rgba(0,150,136,0.15)',
-  ]);
-  assert.ok(near(down[0].y, Y[140]) && near(down[0].height, (Y[110] - Y[140]) * 0.236));
-  assert.ok(near(downTexts[0].x, X[12] + 4) && near(downTexts[0].y, Y[140] - 4));
+  assert.ok(near(down.levels[0].y, Y[140]) && near(down.levels[6].y, Y[110]));
+  assert.ok(down.levels.every((level, n) => n === 0 || level.y > down.levels[n - 1].y));
+  assert.ok(near(down.levels[1].y - down.levels[0].y, (Y[110] - Y[140]) * 0.236));
+  assert.deepEqual([down.left, down.right, down.dash], [X[12], X[30], [2, 2]]);
+  assert.deepEqual(down.levels.map((level) => level.colour), ['#2196F3', ...Array(5).fill('rgba(255,255,255,0.4)'), '#2196F3']);
 
-  // From a low to a high: level 0 at the bottom; extended to the layer's right edge.
-  const up = await page.run(shapes, 'up');
-  const upLines = up.filter((shape) => shape.tag === 'line');
-  assert.ok(near(upLines[0].y1, Y[110]) && near(upLines[6].y1, Y[140]));
-  assert.ok(upLines.every((line, n) => n === 0 || line.y1 < upLines[n - 1].y1));
-  assert.ok(near(upLines[0].x1, X[12]) && near(upLines[0].x2, W));
-  assert.deepEqual(up.filter((shape) => shape.tag === 'text').map((shape) => shape.text.split(' ')[0]), levels);
-  assert.equal(upLines[0].stroke, '#00ff00');
+  // From a low to a high: level 0 at the bottom; extended to the pane's right edge.
+  const up = await placed(page, 'LineToolManager', 'up');
+  assert.ok(near(up.levels[0].y, Y[110]) && near(up.levels[6].y, Y[140]));
+  assert.deepEqual([up.left, up.right, up.levels[0].colour], [X[12], W, '#00ff00']);
 
-  const flat = await page.run(shapes, 'flat');
-  assert.ok(flat.filter((shape) => shape.tag === 'line').every((line) => near(line.y1, flat[6].y1)));
-  assert.ok(flat.slice(0, 6).every((rect) => rect.height === 0));
+  const flat = await placed(page, 'LineToolManager', 'flat');
+  assert.ok(flat.levels.every((level) => level.y === flat.levels[0].y));
 });
 
 test('tools without a place draw nothing until a refresh or an update can place them', async () => {
@@ -127,28 +88,60 @@ test('tools without a place draw nothing until a refresh or an update can place 
   ];
   await page.send(...cases.map(([, data], n) => tool(`n${n}`, data)));
   for (const [n, [name]] of cases.entries()) {
-    assert.deepEqual(await page.run(shapes, `n${n}`), [], name);
+    assert.equal(await placed(page, 'LineToolManager', `n${n}`), null, name);
   }
   await page.send({ action: 'update_line_tool', id: 'n1', data: { type: 'trendline' } });
-  assert.equal((await page.run(shapes, 'n1')).length, 1);
+  assert.notEqual(await placed(page, 'LineToolManager', 'n1'), null);
   await page.send({ action: 'update_line_tool', id: 'n1', data: { visible: false } });
-  assert.equal(await page.run(() => document.getElementById('line-n1').style.display), 'none');
+  assert.equal(await placed(page, 'LineToolManager', 'n1'), null);
   assert.deepEqual(await page.consoleLines('error'), []);
 });
 
 test('a reused id replaces the tool; removal reaches every chart', async () => {
   await page.send(...withCandles('chart-2'));
   await page.send(
-    tool('t', { type: 'trendline', start_time: at(12), start_price: 115, end_time: at(30), end_price: 135, text: 'first' }),
-    tool('t', { type: 'trendline', start_time: at(12), start_price: 115, end_time: at(30), end_price: 135, text: 'second' }),
+    tool('t', { type: 'trendline', start_time: at(12), start_price: 115, end_time: at(30), end_price: 135, color: '#ff0000' }),
+    tool('t', { type: 'trendline', start_time: at(12), start_price: 115, end_time: at(30), end_price: 135, color: '#00ff00' }),
     tool('u', { type: 'ray', start_time: at(12), start_price: 115, end_time: at(30), end_price: 135 }, 'chart-2'),
   );
-  const groups = () => [...document.querySelectorAll('.line-tool-layer > g')].map((group) => `${group.id}:${group.textContent}`);
-  assert.deepEqual(await page.run(groups), ['line-t:second', 'line-u:']);
+  const shown = () => Promise.all(['t', 'u'].map(async (id) => (await placed(page, 'LineToolManager', id))?.colour ?? null));
+  assert.deepEqual(await shown(), ['#00ff00', '#2196F3']);
   await page.send({ action: 'remove_line_tool', id: 't' }, { action: 'remove_line_tool', id: 'missing' });
-  assert.deepEqual(await page.run(groups), ['line-u:']);
+  assert.deepEqual(await shown(), [null, '#2196F3']);
   await page.send({ action: 'remove_all_line_tools' });
-  assert.deepEqual(await page.run(groups), []);
+  assert.deepEqual(await shown(), [null, null]);
+});
+
+test('one tool that cannot be drawn is reported once and left out; the others paint and follow scrolls', async () => {
+  const points = { type: 'trendline', start_time: at(12), start_price: 115, end_time: at(30), end_price: 135 };
+  await page.send(tool('a', points), tool('bad', { ...points, color: 'not a colour' }), tool('c', { ...points, start_time: at(14) }));
+  const { x: before } = await scales(page, 'chart-0', []);
+  await page.send({ action: 'set_visible_range', data: { from: at(5), to: at(45) } });
+  await page.send({ action: 'set_visible_range', data: { from: at(8), to: at(40) } });
+  const { x: X } = await scales(page, 'chart-0', []);
+  assert.notEqual(X[12], before[12], 'the view moved');
+  assert.equal(await placed(page, 'LineToolManager', 'bad'), null);
+  assert.ok(near((await placed(page, 'LineToolManager', 'c')).line[0], X[14]), 'a tool made after it follows the scroll');
+  const errors = (await commandReports(page)).filter((record) => record.level === 'ERROR');
+  assert.deepEqual(errors.map((record) => record.message),
+    ['create_line_tool on chart-0: line tool "bad" cannot be drawn (color "not a colour" is no colour); it is left out until it changes']);
+
+  // Mended, it paints again.
+  await page.send({ action: 'update_line_tool', id: 'bad', data: { color: '#ffffff' } });
+  assert.notEqual(await placed(page, 'LineToolManager', 'bad'), null);
+});
+
+test('a label 30,000 characters long paints what fits and reads whole while the pointer lies on its line', async () => {
+  const long = `${'Breakout retest '.repeat(1875)}`;
+  await page.send(tool('t', { type: 'trendline', start_time: at(12), start_price: 125, end_time: at(30), end_price: 125, text: long }));
+  const { y: Y } = await scales(page, 'chart-0', [125]);
+  await page.run((y) => { window.__y = y; }, Y[125]);
+  const fraction = await page.run(() => {
+    const rect = window.charts['chart-0'].chartElement().getBoundingClientRect();
+    return window.__y / rect.height;
+  });
+  await pointAtBar(page, 'chart-0', at(20), fraction);
+  assert.equal(await page.run(() => document.getElementById('chart-cell-0').getAttribute('title')), long);
 });
 
 test('a tool of no known kind, with a time that is no time or a style in words is refused and drawn nowhere', async () => {
@@ -162,5 +155,5 @@ test('a tool of no known kind, with a time that is no time or a style in words i
   await page.send(...refused.map(([command]) => command));
   assert.deepEqual((await commandReports(page)).map((record) => record.message),
     refused.map(([, reason]) => `create_line_tool on chart-0: ${reason}`));
-  assert.equal(await page.run(() => document.querySelectorAll('.line-tool-layer > g').length), 0);
+  assert.deepEqual(await Promise.all(['k', 's', 'd'].map((id) => placed(page, 'LineToolManager', id))), [null, null, null]);
 });

@@ -2,7 +2,7 @@ import { before, after, beforeEach, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { openPage } from './harness/page.mjs';
 import { commandReports } from './command-reports.mjs';
-import { at, between, withCandles, scales, placement, assertNear, loadCandlesInView } from './overlay-fixture.mjs';
+import { at, between, withCandles, scales, placed, screenshotColours, assertNear, loadCandlesInView } from './drawing-fixture.mjs';
 
 let page;
 before(async () => { page = await openPage(); });
@@ -12,27 +12,20 @@ beforeEach(() => loadCandlesInView(page));
 const position = (id, data, chartId = 'chart-0') => ({ action: 'create_position', chartId, id, data });
 
 // The card as the user reads it: the header's two ends, then label and value pairs.
-function card(id) {
-  const element = document.getElementById(`pos-${id}`).children[3];
-  const [header, prices, results] = element.children;
-  const side = header.children[0];
-  const pairs = (grid) => Object.fromEntries([...grid.children].reduce((rows, cell, n) => {
-    if (n % 2 === 0) rows.push([cell.textContent]); else rows[rows.length - 1].push(cell.textContent);
-    return rows;
-  }, []));
-  return {
-    side: side.textContent, sideColour: getComputedStyle(side).color, quantity: header.children[1].textContent,
-    ...pairs(prices), ...pairs(results),
-  };
+async function card(id) {
+  const [side, quantity, ...pairs] = (await placed(page, 'PositionToolManager', id)).card.texts;
+  const shown = { side: side.text, sideColour: side.colour, quantity: quantity.text };
+  for (let n = 0; n < pairs.length; n += 2) shown[pairs[n].text] = pairs[n + 1].text;
+  return shown;
 }
 
 test('the card\'s figures: side, quantity, prices, ratio, reward and risk', async () => {
   const cases = [
     ['short, quantity 2', { type: 'short', entry_price: 100, tp_price: 90, sl_price: 105, quantity: 2 },
-      { side: 'SHORT', sideColour: 'rgb(244, 67, 54)', quantity: 'Qty: 2', 'Entry:': '100.00', 'TP:': '90.00', 'SL:': '105.00',
+      { side: 'SHORT', sideColour: '#F44336', quantity: 'Qty: 2', 'Entry:': '100.00', 'TP:': '90.00', 'SL:': '105.00',
         'Ratio:': '2.00', 'Reward:': '$20.00', 'Risk:': '$10.00' }],
     ['stop-loss at the entry', { type: 'long', entry_price: 100, tp_price: 110, sl_price: 100 },
-      { side: 'LONG', sideColour: 'rgb(76, 175, 80)', 'Ratio:': '\u221E', 'Risk:': '$0.00', 'Reward:': '$10.00' }],
+      { side: 'LONG', sideColour: '#4CAF50', 'Ratio:': '\u221E', 'Risk:': '$0.00', 'Reward:': '$10.00' }],
     ['long with the take-profit below the entry', { type: 'long', entry_price: 100, tp_price: 90, sl_price: 95, quantity: 1 },
       { 'Reward:': '$-10.00', 'Risk:': '$5.00', 'Ratio:': '2.00' }],
     ['quantity 0 counts as 1', { type: 'long', entry_price: 100.126, tp_price: 103, sl_price: 99, quantity: 0 },
@@ -42,11 +35,9 @@ test('the card\'s figures: side, quantity, prices, ratio, reward and risk', asyn
   ];
   await page.send(...cases.map(([, data], n) => position(`p${n}`, { start_time: at(20), ...data })));
   for (const [n, [name, , expected]] of cases.entries()) {
-    const shown = await page.run(card, `p${n}`);
+    const shown = await card(`p${n}`);
     for (const [key, value] of Object.entries(expected)) assert.equal(shown[key], value, `${name}: ${key}`);
   }
-  // A missing or zero quantity is stored as 1.
-  assert.equal(await page.run(() => window.PositionToolManager._positions.get('p3').data.quantity), 1);
 });
 
 test('zones, entry line and card follow the prices and the time rules', async () => {
@@ -62,31 +53,28 @@ test('zones, entry line and card follow the prices and the time rules', async ()
     ['end before start', { start_time: at(30), end_time: at(20) }, ({ X }) => ({ left: X[20], width: X[30] - X[20] })],
   ];
   await page.send(...cases.map(([, times], n) => position(`p${n}`, { ...prices, ...times })));
-  const { x: X, y: Y, width: W, paneLeft } = await scales(page, 'chart-0', [115, 120, 130]);
+  const { x: X, y: Y, paneWidth: W } = await scales(page, 'chart-0', [115, 120, 130]);
   for (const [n, [name, , expected]] of cases.entries()) {
-    const zone = expected({ X, W, paneLeft });
-    const parts = await page.run((id) => [...document.getElementById(`pos-${id}`).children].map((element) => {
-      const { left, top, width, height } = element.style;
-      return { left: parseFloat(left), top: parseFloat(top), width: parseFloat(width), height: parseFloat(height) };
-    }), `p${n}`);
-    assert.equal((await placement(page, `pos-p${n}`)).display, 'block', name);
-    assertNear(parts[0], { ...zone, top: Y[130], height: Y[120] - Y[130] }, `${name}: profit zone`);
-    assertNear(parts[1], { ...zone, top: Y[120], height: Y[115] - Y[120] }, `${name}: loss zone`);
-    assertNear(parts[2], { ...zone, top: Y[120] }, `${name}: entry line`);
-    assertNear(parts[3], { left: zone.left - 8, top: (Y[130] + Y[115]) / 2 }, `${name}: card`);
+    const geometry = await placed(page, 'PositionToolManager', `p${n}`);
+    assertNear(geometry, { ...expected({ X, W, paneLeft: 0 }), entry: Y[120], tp: Y[130], sl: Y[115] }, name);
+    assertNear(geometry.card, { left: geometry.left - 8 - geometry.card.width, top: (Y[130] + Y[115]) / 2 - geometry.card.height / 2 }, `${name}: card`);
   }
 });
 
-test('the card ends 8 pixels left of the zones and is centred on their height', async () => {
+test('zones, entry line and card as the screenshot shows them', async () => {
   await page.send(position('p', { type: 'short', entry_price: 120, tp_price: 110, sl_price: 125, start_time: at(30), end_time: at(35) }));
-  const { x: X, y: Y } = await scales(page, 'chart-0', [110, 125]);
-  const box = await page.run(() => {
-    const cell = document.getElementById('chart-cell-0').getBoundingClientRect();
-    const rect = document.getElementById('pos-p').children[3].getBoundingClientRect();
-    return { right: rect.right - cell.left - document.getElementById('chart-cell-0').clientLeft, middle: (rect.top + rect.bottom) / 2 - cell.top - document.getElementById('chart-cell-0').clientTop };
-  });
-  assert.ok(Math.abs(box.right - (X[30] - 8)) < 1, `card ends at ${box.right}, zones start at ${X[30]}`);
-  assert.ok(Math.abs(box.middle - (Y[110] + Y[125]) / 2) < 1, `card centred at ${box.middle}`);
+  const { x: X, y: Y } = await scales(page, 'chart-0', [110, 115, 120, 122.5]);
+  const { card: box } = await placed(page, 'PositionToolManager', 'p');
+  const [profit, loss, entry, inCard, beside] = await screenshotColours(page, [
+    [(X[30] + X[35]) / 2, Y[115] - 3], [(X[30] + X[35]) / 2, Y[122.5]], [X[33], Y[120]],
+    [box.left + box.width - 3, box.top + 3], [box.left + box.width + 3, box.top + box.height + 12],
+  ]);
+  assert.ok(profit[1] > profit[0] && profit[1] > profit[2], `profit zone green: ${profit}`);
+  assert.ok(loss[0] > loss[1] && loss[0] > loss[2], `loss zone red: ${loss}`);
+  assert.ok(entry.every((channel) => channel > 150), `entry line light: ${entry}`);
+  assert.ok(inCard.every((channel) => channel > 20 && channel < 45), `card grey: ${inCard}`);
+  assert.ok(box.left + box.width < X[30] - 7.5, 'the card ends left of the zones');
+  assert.notDeepEqual(inCard, beside);
 });
 
 test('tools without a place are hidden until the view can place them', async () => {
@@ -99,10 +87,10 @@ test('tools without a place are hidden until the view can place them', async () 
   ];
   await page.send(...cases.map(([, times], n) => position(`p${n}`, { ...prices, ...times })));
   for (const [n, [name]] of cases.entries()) {
-    assert.equal((await placement(page, `pos-p${n}`)).display, 'none', name);
+    assert.equal(await placed(page, 'PositionToolManager', `p${n}`), null, name);
   }
   await page.send({ action: 'update_position', id: 'p3', data: { visible: true } });
-  assert.equal((await placement(page, 'pos-p3')).display, 'block');
+  assert.notEqual(await placed(page, 'PositionToolManager', 'p3'), null);
   assert.deepEqual(await page.consoleLines('error'), []);
 });
 
@@ -124,15 +112,15 @@ test('prices that are missing or no number and times that are no time are refuse
     'WARN create_position on chart-0: data.entry_price is required',
     'WARN create_position on chart-0: data.tp_price must be a number, got "130"',
     'WARN create_position on chart-0: data.sl_price is required',
-    'ERROR create_position on chart-0: position tool d: quantity is negative or not a number (-1)',
+    'WARN create_position on chart-0: data.quantity must be at least 0, got -1',
     'WARN create_position on chart-0: data.start_time must be UNIX seconds, "yyyy-mm-dd" or {"year", "month", "day"}, got "today"',
     'WARN create_position on chart-0: position tool "ok" exists already: update_position changes it',
     'WARN update_position on chart-0: data.sl_price must be a number, got "low"',
     'WARN remove_position on chart-0: unknown position tool "missing"',
   ]);
-  assert.deepEqual(await page.run(() => [...document.querySelectorAll('.position-tool')].map((element) => element.id)), ['pos-ok']);
+  assert.deepEqual(await Promise.all(['a', 'b', 'c', 'd', 'e'].map((id) => placed(page, 'PositionToolManager', id))), Array(5).fill(null));
   // A price given as null in a change is no change.
-  const shown = await page.run(card, 'ok');
+  const shown = await card('ok');
   assert.deepEqual([shown['Entry:'], shown['TP:'], shown['SL:']], ['120.00', '130.00', '115.00']);
 });
 
@@ -143,12 +131,12 @@ test('update_position moves and refills the tool; removal reaches every chart', 
     position('q', { type: 'long', entry_price: 120, tp_price: 130, sl_price: 115, start_time: at(20) }, 'chart-1'),
     { action: 'update_position', id: 'p', data: { type: 'short', tp_price: 110, sl_price: 125, quantity: 3 } },
   );
-  const shown = await page.run(card, 'p');
+  const shown = await card('p');
   assert.deepEqual([shown.side, shown.quantity, shown['Reward:'], shown['Risk:']], ['SHORT', 'Qty: 3', '$30.00', '$15.00']);
   const { y: Y } = await scales(page, 'chart-0', [110, 120]);
-  const profit = await page.run(() => parseFloat(document.getElementById('pos-p').children[0].style.top));
-  assert.ok(Math.abs(profit - Y[120]) < 0.01, 'the profit zone now lies below the entry');
+  assertNear(await placed(page, 'PositionToolManager', 'p'), { entry: Y[120], tp: Y[110] }, 'the profit zone now lies below the entry');
+  assert.notEqual(await placed(page, 'PositionToolManager', 'q'), null);
 
   await page.send({ action: 'remove_all_positions', chartId: 'chart-3' });
-  assert.equal(await page.run(() => document.querySelectorAll('.position-tool').length), 0);
+  assert.deepEqual([await placed(page, 'PositionToolManager', 'p'), await placed(page, 'PositionToolManager', 'q')], [null, null]);
 });

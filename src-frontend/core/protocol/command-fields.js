@@ -104,6 +104,8 @@ function declaredValue(value, spec, key) {
   if (spec.values && !spec.values.includes(value)) {
     throw new FieldFault(`must be one of ${spec.values.map(shown).join(', ')}, got ${shown(value)}`, key);
   }
+  if (spec.min !== null && value < spec.min) throw new FieldFault(`must be at least ${spec.min}, got ${shown(value)}`, key);
+  if (spec.max !== null && value > spec.max) throw new FieldFault(`must be at most ${spec.max}, got ${shown(value)}`, key);
   if (spec.items) return spec.keepsGoodItems ? goodItems(value, spec.items, key) : within(key, checkedItems, value, spec.items);
   if (spec.fields) return within(key, resolvedObject, value, spec);
   return spec.read ? spec.read(value) : value;

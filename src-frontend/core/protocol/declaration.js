@@ -4,8 +4,8 @@ import declaration from './commands.json' with { type: 'json' };
 import { FIELD_TYPES } from './field-types.js';
 
 const SPEC_KEYS = new Set([
-  'type', 'required', 'from', 'presence', 'default', 'defaultText', 'values', 'names', 'fields', 'groups',
-  'partial', 'items', 'keepsGoodItems', 'optionSet', 'toolkitOptions', 'description',
+  'type', 'required', 'from', 'presence', 'default', 'defaultText', 'values', 'min', 'max', 'names', 'fields',
+  'groups', 'partial', 'items', 'keepsGoodItems', 'optionSet', 'toolkitOptions', 'description',
 ]);
 
 function optionSet(name, within = []) {
@@ -48,6 +48,9 @@ function fieldSpec(name, spec, where) {
     hasDefault: Object.hasOwn(spec, 'default'),
     default: spec.default,
     values: spec.values ?? null,
+    // Bounds of a number, each included.
+    min: spec.min ?? null,
+    max: spec.max ?? null,
     fields,
     // Every member read from its own name only: the object is resolved in one pass.
     membersByName: fields !== null && fields.every((member) => member.sources.length === 1),

@@ -154,10 +154,9 @@ export async function openPage() {
       return lines.filter((line) => level === undefined || line.level === level).map((line) => line.text);
     },
 
-    // The columns, left to right, in which a PNG data URL (decoded by the page) has
-    // pixels within `tolerance` of the colour [r, g, b] in every channel.
-    async pixelColumns(url, colour, tolerance = 0) {
-      return page.run(async (source, [r, g, b], within) => {
+    // `read(imageData, ...args)` run in the page on the pixels of a PNG data URL.
+    async readImage(url, read, ...args) {
+      return driver.executeScript(`return (async (source, args) => {
         const image = new Image();
         image.src = source;
         await image.decode();
@@ -166,14 +165,21 @@ export async function openPage() {
         canvas.height = image.height;
         const context = canvas.getContext('2d');
         context.drawImage(image, 0, 0);
-        const pixels = context.getImageData(0, 0, canvas.width, canvas.height).data;
+        return (${read})(context.getImageData(0, 0, canvas.width, canvas.height), ...args);
+      })(${JSON.stringify(url)}, ${JSON.stringify(args)});`);
+    },
+
+    // The columns, left to right, in which a PNG data URL has pixels within `tolerance`
+    // of the colour [r, g, b] in every channel.
+    async pixelColumns(url, colour, tolerance = 0) {
+      return page.readImage(url, ({ data: pixels, width }, [r, g, b], within) => {
         const near = (value, wanted) => Math.abs(value - wanted) <= within;
         const columns = new Set();
         for (let at = 0; at < pixels.length; at += 4) {
-          if (near(pixels[at], r) && near(pixels[at + 1], g) && near(pixels[at + 2], b)) columns.add((at / 4) % canvas.width);
+          if (near(pixels[at], r) && near(pixels[at + 1], g) && near(pixels[at + 2], b)) columns.add((at / 4) % width);
         }
         return [...columns].sort((a, b) => a - b);
-      }, url, colour, tolerance);
+      }, colour, tolerance);
     },
 
     async screenshot(path) {

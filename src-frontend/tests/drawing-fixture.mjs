@@ -1,5 +1,5 @@
 // A chart of 50 rising candles for the drawing-tool tests, and reading what the
-// toolkit and the overlays show.
+// toolkit and the drawings show.
 import assert from 'node:assert/strict';
 
 export const T0 = 1704447000; // 5 Jan 24, 09:30 UTC
@@ -19,7 +19,7 @@ export const withCandles = (chartId = 'chart-0', id = `price-${chartId}`) => [
 ];
 
 // The toolkit's own reading of a chart: x of every bar, y of the given prices, the
-// left price scale's width and the layer's width.
+// left price scale's width, the cell's width and the pane's.
 export async function scales(page, chartId, prices) {
   return page.run((id, times, wanted) => {
     const chart = window.charts[id];
@@ -30,12 +30,13 @@ export async function scales(page, chartId, prices) {
       y: Object.fromEntries(wanted.map((price) => [price, series.priceToCoordinate(price)])),
       paneLeft: chart.priceScale('left').width(),
       width: cell.clientWidth,
+      paneWidth: chart.timeScale().width(),
     };
   }, chartId, candles.map((bar) => bar.time), prices);
 }
 
 // Shows bars `from` to `to` (logical indexes) and waits until the toolkit reports the
-// new range: the overlays refresh in the frame after that report.
+// new range: the drawings follow in the frame after that report.
 export async function showBars(page, chartId, from, to) {
   await page.run((id, range) => new Promise((resolve) => {
     const timeScale = window.charts[id].timeScale();
@@ -64,6 +65,22 @@ export async function placement(page, elementId) {
     const { display, left, top, width, height } = element.style;
     return { display, left: parseFloat(left), top: parseFloat(top), width: parseFloat(width), height: parseFloat(height) };
   }, elementId);
+}
+
+// Where a drawing painted in the chart's canvas lies in its pane now (`manager` is the
+// global name of its kind's manager), or null when it shows nowhere.
+export async function placed(page, manager, id) {
+  return page.run((name, drawingId) => window[name].placed(drawingId), manager, id);
+}
+
+// Colours [r, g, b] at pane points [x, y] of the chart's take_screenshot picture.
+export async function screenshotColours(page, points, chartId = 'chart-0') {
+  await page.send({ action: 'take_screenshot', chartId });
+  const shots = (await page.invokes('emit_to_backend')).filter((call) => call.args.action === 'screenshot');
+  return page.readImage(shots[shots.length - 1].args.data.base64, ({ data, width }, wanted) => wanted.map(([x, y]) => {
+    const at = 4 * (Math.round(y) * width + Math.round(x));
+    return [data[at], data[at + 1], data[at + 2]];
+  }), points);
 }
 
 // Compares numbers to a hundredth of a pixel (the style sheet keeps a few decimals).
