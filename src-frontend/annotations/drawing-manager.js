@@ -2,6 +2,7 @@
 // the chart's drawing layer (drawing-layer.js) that paints each of them. The commands of
 // a kind reach these operations; drawings.js puts the layers on the charts.
 import { DrawingLayer } from './drawing-layer.js';
+import { drawingDescriptions } from './drawing-descriptions.js';
 import { commandError, commandWarning } from '../core/page-log.js';
 import { asText } from '../core/as-text.js';
 import { getSeriesForChart } from '../core/registries.js';
@@ -15,10 +16,13 @@ import { CommandRefusal } from '../core/protocol/command-fields.js';
 //   changing(record, changes)
 //                  optional: sees a change before it is made
 //   forget(record) optional: drops what was worked out from the fields, after a change
+//   describe       optional: { className, text(record) }, what assistive tools read of
+//                  a drawing
 export function drawingManager(kind) {
   const records = new Map(); // id -> { id, chartId, data, seq }
   const layers = new Map(); // chart id -> DrawingLayer
   let created = 0;
+  const descriptions = kind.describe ? drawingDescriptions(kind.describe.className) : null;
 
   // A drawing that cannot be drawn is left out, with one record, until it changes.
   function reportBroken(record, error) {
@@ -46,6 +50,7 @@ export function drawingManager(kind) {
       const record = { id, chartId, data, seq: created++ };
       records.set(id, record);
       layer.add(record);
+      descriptions?.show(id, kind.describe.text(record));
     },
 
     update(id, changes) {
@@ -55,6 +60,7 @@ export function drawingManager(kind) {
       Object.assign(record.data, changes);
       kind.forget?.(record);
       layers.get(record.chartId).changed(record);
+      descriptions?.show(id, kind.describe.text(record));
     },
 
     remove(id) {
@@ -62,11 +68,13 @@ export function drawingManager(kind) {
       if (!record) return;
       records.delete(id);
       layers.get(record.chartId).remove(record);
+      descriptions?.remove(id);
     },
 
     removeAll() {
       records.clear();
       for (const layer of layers.values()) layer.clear();
+      descriptions?.clear();
     },
 
     has(id) {

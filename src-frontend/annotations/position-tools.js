@@ -144,6 +144,15 @@ const positionKind = {
   forget(record) {
     record.card = null;
   },
+
+  describe: {
+    className: 'position-card',
+    text({ data }) {
+      const figures = positionFigures(data);
+      return `${figures.side}, Qty: ${figures.quantity}, Entry: ${figures.entry}, TP: ${figures.tp}, `
+        + `SL: ${figures.sl}, Ratio: ${figures.ratio}, Reward: ${figures.reward}, Risk: ${figures.risk}`;
+    },
+  },
 };
 
 export const PositionToolManager = drawingManager(positionKind);

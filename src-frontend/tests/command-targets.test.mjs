@@ -5,6 +5,7 @@ import assert from 'node:assert/strict';
 import declaration from '../core/protocol/commands.json' with { type: 'json' };
 import { openPage } from './harness/page.mjs';
 import { commandReports } from './command-reports.mjs';
+import { placed } from './drawing-fixture.mjs';
 
 let page;
 before(async () => { page = await openPage(); });
@@ -99,6 +100,8 @@ test('a drawing on a chart without a series is kept and named; a second position
     'create_position on chart-0: no series to place "p" on yet',
     'create_position on chart-0: position tool "p" exists already: update_position changes it',
   ]);
-  assert.equal(await page.run(() => window.PositionToolManager._positions.get('p').data.entry_price), 100);
+  const { card } = await placed(page, 'PositionToolManager', 'p');
+  assert.ok(card.texts.some(({ text }) => text === '100.00'), 'the first tool keeps its entry price');
+  assert.ok(!card.texts.some(({ text }) => text === '101.00'));
   assert.ok(await page.run(() => window.BoxManager.has('early')));
 });
