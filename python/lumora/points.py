@@ -359,7 +359,8 @@ def _ascending_order(times, what):
     if len(times) < 2 or bool((numpy.diff(times) > 0).all()):
         return None
     order = numpy.argsort(times, kind="stable")
-    moved = int((order != numpy.arange(len(order))).sum())
+    # Points earlier than the one before them: one late bar at the front counts once.
+    moved = int((numpy.diff(times) < 0).sum())
     ordered = times[order]
     last_of_each = numpy.append(ordered[1:] != ordered[:-1], True)
     merged = len(order) - int(last_of_each.sum())

@@ -147,7 +147,8 @@ class DataFrameTest(unittest.TestCase):
             ([T0, T0 + 60, T0 + 120], None),
             ([T0 + 120, T0 + 60, T0], "2 of 3 points out of time order were sorted"),
             ([T0, T0 + 60, T0 + 60, T0 + 120], "1 with a repeated time were merged, keeping the last of each"),
-            ([T0 + 60, T0, T0 + 60], "2 of 3 points out of time order were sorted, "
+            ([T0 + 180, T0, T0 + 60, T0 + 120], "1 of 4 points out of time order were sorted"),
+            ([T0 + 60, T0, T0 + 60], "1 of 3 points out of time order were sorted, "
                                      "1 with a repeated time were merged, keeping the last of each"),
         ]
         for times, warning in cases:

@@ -3,7 +3,9 @@ import { seriesMap, registerSeries, chartIdHolding } from './registries.js';
 import { upcomingCommand, fieldsOf } from './queued-commands.js';
 import { CommandRefusal } from './protocol/command-fields.js';
 import { asText } from './as-text.js';
+import { timeInSeconds } from './time-values.js';
 import { commandWarning } from './page-log.js';
+import { inTimeOrder, repairText } from './time-order.js';
 import {
   CHART_VIEW_CHANGED, SERIES_CREATED, SERIES_DATA_CHANGED, SERIES_NAMED, publish,
 } from './page-events.js';
@@ -60,8 +62,16 @@ export function toSeriesPoints(data, isOhlc) {
   return points ?? data;
 }
 
+// A full load in time order, with one warning when it had to be put in order.
+function orderedLoad(fields, what) {
+  const load = inTimeOrder(fields.data);
+  const repaired = repairText(load);
+  if (repaired) commandWarning(fields, `${what}: ${repaired}`);
+  return load.points;
+}
+
 export function set_series_data(chart, fields) {
-  const { id: seriesId, data } = fields;
+  const { id: seriesId } = fields;
   const series = seriesMap[seriesId];
   if (!series) {
     console.warn(`[JS] set_series_data: Series NOT found: ${seriesId}`);
@@ -69,9 +79,10 @@ export function set_series_data(chart, fields) {
     return;
   }
   applyLegendNaming(fields, seriesId);
+  const data = orderedLoad(fields, `series "${asText(seriesId)}"`);
   series.setData(toSeriesPoints(data, OHLC_SERIES_TYPES.has(series.seriesType())));
   if (data.length > FIT_AFTER_POINTS) chart.timeScale().fitContent();
-  // The points as sent: a drawing that follows the series takes them unfiltered.
+  // The points in order but unfiltered: a drawing that follows the series takes them so.
   publish(SERIES_DATA_CHANGED, { chart, series, points: data });
 }
 
@@ -133,12 +144,30 @@ function runBehind(seriesId, chartId) {
 // point when its own turn comes, so errors and warnings keep their order.
 const handedOver = new WeakMap();
 
+function isOlderPointRefusal(error) {
+  return String(error?.message).includes('oldest data');
+}
+
+function timeText(time) {
+  const seconds = timeInSeconds(time);
+  const date = Number.isFinite(seconds) ? ` (${new Date(seconds * 1000).toISOString().slice(0, 19).replace('T', ' ')} UTC)` : '';
+  return `${asText(typeof time === 'object' ? JSON.stringify(time) : time)}${date}`;
+}
+
+// A point older than the series' last one cannot be drawn: a late or replayed point of
+// the stream, which the controller should hear of.
+function warnOlderPoint(fields, what) {
+  commandWarning(fields, `point at ${timeText(fields.data?.time)} is older than the last point of ${what}; refused`);
+}
+
 // The toolkit's verdict on one streamed point, as the command that sent it reports it.
-function settle(seriesId, error) {
+function settle(fields, error) {
   if (error === undefined) return;
-  // A point older than the last one is a late duplicate from the stream, not an error.
-  if (String(error?.message).includes('oldest data')) return;
-  console.error(`Update failed for ${seriesId}:`, error?.message);
+  if (isOlderPointRefusal(error)) {
+    warnOlderPoint(fields, `series "${asText(fields.id)}"`);
+    return;
+  }
+  console.error(`Update failed for ${fields.id}:`, error?.message);
   throw error;
 }
 
@@ -153,7 +182,7 @@ export function update_series_data(chart, fields, chartId) {
   if (handedOver.has(fields)) {
     const error = handedOver.get(fields);
     handedOver.delete(fields);
-    settle(seriesId, error);
+    settle(fields, error);
     return;
   }
   applyLegendNaming(fields, seriesId);
@@ -168,7 +197,7 @@ export function update_series_data(chart, fields, chartId) {
   run.forEach((next) => handedOver.set(next, verdicts.get(next)));
   // Drawings are placed again after the run, as after a single point taken.
   if (sent.some((each, k) => errors[k] === undefined)) publish(CHART_VIEW_CHANGED, { chartId: chartIdHolding(seriesId) });
-  settle(seriesId, verdicts.get(fields));
+  settle(fields, verdicts.get(fields));
 }
 
 function volumePoint(bar) {
@@ -190,11 +219,16 @@ export function set_volume_data(chart, fields, chartId) {
     registerSeries(chartId, volumeId, volume);
     publish(SERIES_CREATED, { chartId, seriesId: volumeId, name: 'Volume', colour: VOLUME_COLOUR, kind: 'histogram' });
   }
-  volume.setData(fields.data.map(volumePoint));
+  volume.setData(orderedLoad(fields, `volume of series "${asText(fields.id)}"`).map(volumePoint));
 }
 
 export function update_volume_data(chart, fields) {
   const volume = seriesMap[VOLUME_PREFIX + fields.id];
   if (!chart || !volume) return;
-  volume.update(volumePoint(fields.data));
+  try {
+    volume.update(volumePoint(fields.data));
+  } catch (error) {
+    if (!isOlderPointRefusal(error)) throw error;
+    warnOlderPoint(fields, `the volume of series "${asText(fields.id)}"`);
+  }
 }
