@@ -10,7 +10,7 @@ import unittest
 from pathlib import Path
 
 from tests.e2e import readme_script
-from tests.e2e.lumora_process import BINARY, REPO, Window, XServer, wait_until
+from tests.e2e.lumora_process import BINARY, REPO, XServer
 from tests.e2e.test_readme_script import PYTHON
 
 EXAMPLES = REPO / "examples"
@@ -41,19 +41,8 @@ class ExamplesTest(unittest.TestCase):
     def run_example(self, name, *args):
         return readme_script.start(self, [PYTHON, str(EXAMPLES / name), *args], env=self.env)
 
-    def window_of(self, script):
-        children = []
-
-        def lumora_started():
-            children[:] = subprocess.run(["pgrep", "-P", str(script.pid)], capture_output=True,
-                                         text=True).stdout.split()
-            return bool(children)
-
-        wait_until(lumora_started, "the script did not start Lumora", 30)
-        return Window(self.x, int(children[0]))
-
     def close_and_expect_success(self, script):
-        self.window_of(script).close_by_button()
+        readme_script.lumora_window(self.x, script).close_by_button()
         status = script.wait(60)
         self.assertEqual(status, 0, script.stderr.read().decode("utf-8", "replace")[-4000:])
 
@@ -71,7 +60,7 @@ class ExamplesTest(unittest.TestCase):
     def test_paper_trading_fills_the_buy_button_at_the_last_price(self):
         script = self.run_example("paper_trading.py")
         self.expect_line(script, r"^streaming")
-        window = self.window_of(script)
+        window = readme_script.lumora_window(self.x, script)
         window.id(60)
         window.click(*readme_script._buy_button(self.x, window))
         self.expect_line(script, r"^filled buy 1(\.0)? at \d+\.\d\d$", 15)
