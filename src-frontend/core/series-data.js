@@ -2,6 +2,7 @@
 import { seriesMap, registerSeries, chartIdHolding } from './registries.js';
 import { upcomingCommand, fieldsOf } from './queued-commands.js';
 import { CommandRefusal } from './protocol/command-fields.js';
+import { LoadRows } from './load-rows.js';
 import { asText } from './as-text.js';
 import { timeInSeconds } from './time-values.js';
 import { commandWarning } from './page-log.js';
@@ -62,9 +63,15 @@ export function toSeriesPoints(data, isOhlc) {
   return points ?? data;
 }
 
-// A full load in time order, with one warning when it had to be put in order.
+// A full load in time order, with one warning when it had to be put in order. Rows in
+// order stay rows; rows out of order are put in order as points.
 function orderedLoad(fields, what) {
-  const load = inTimeOrder(fields.data);
+  let points = fields.data;
+  if (points instanceof LoadRows) {
+    if (points.ascending()) return points;
+    points = points.toPoints();
+  }
+  const load = inTimeOrder(points);
   const repaired = repairText(load);
   if (repaired) commandWarning(fields, `${what}: ${repaired}`);
   return load.points;
@@ -80,7 +87,12 @@ export function set_series_data(chart, fields) {
   }
   applyLegendNaming(fields, seriesId);
   const data = orderedLoad(fields, `series "${asText(seriesId)}"`);
-  series.setData(toSeriesPoints(data, OHLC_SERIES_TYPES.has(series.seriesType())));
+  // A long load comes as rows ready for the toolkit, which adopts them where the series
+  // draws them as they are (core/load-rows.js).
+  let points = data;
+  if (points instanceof LoadRows && !points.suits(series.seriesType())) points = points.toPoints();
+  if (points instanceof LoadRows) series.setDataRows(points.forToolkit());
+  else series.setData(toSeriesPoints(points, OHLC_SERIES_TYPES.has(series.seriesType())));
   if (data.length > FIT_AFTER_POINTS) chart.timeScale().fitContent();
   // The points in order but unfiltered: a drawing that follows the series takes them so.
   publish(SERIES_DATA_CHANGED, { chart, series, points: data });
