@@ -303,14 +303,16 @@ test('a load handed over in parts gives each kind of series what a whole one doe
       while (window.CommandQueue.isProcessing) await new Promise((resolve) => setTimeout(resolve, 5));
     };
     const found = [];
-    for (const [id, data] of [['candle', candles], ['line', candles], ['line', values], ['candle', values]]) {
+    const newestFirst = [...candles].reverse(); // put in order either way
+    for (const [id, data] of [['candle', candles], ['line', candles], ['line', values], ['candle', values], ['candle', newestFirst]]) {
       window.handleCommand({ action: 'set_series_data', id, data });
       await idle();
       const whole = JSON.stringify(window.seriesMap[id].data());
       window.handleCommand({ action: 'set_series_data', id, data: [] });
       inParts({ action: 'set_series_data', id, data });
       await idle();
-      if (JSON.stringify(window.seriesMap[id].data()) !== whole) found.push(`${id} from ${data === values ? 'values' : 'candles'}`);
+      if (JSON.stringify(window.seriesMap[id].data()) !== whole) found.push(`${id} from ${data === values ? 'values' : 'candles'}${data === newestFirst ? ' newest first' : ''}`);
+      if (window.seriesMap[id].data()[0]?.time !== 1000) found.push(`${id}: first point at ${window.seriesMap[id].data()[0]?.time}`);
     }
     return found;
   });
