@@ -21,6 +21,7 @@ endforeach()
 install(DIRECTORY python/lumora DESTINATION lib/python3/dist-packages
         FILES_MATCHING PATTERN "*.py" PATTERN "declaration.json" PATTERN "py.typed" PATTERN "__pycache__" EXCLUDE)
 install(FILES README.md "${documents}/copyright" "${documents}/changelog.gz" DESTINATION "${CMAKE_INSTALL_DOCDIR}")
+install(DIRECTORY examples/ DESTINATION "${CMAKE_INSTALL_DOCDIR}/examples" FILES_MATCHING PATTERN "*.py" PATTERN "*.csv")
 install(FILES "${documents}/lumora.1.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
 
 # The licences of what the embedded page carries: the chart toolkit (which bundles

@@ -271,8 +271,7 @@ class Demo:
             return False
 
     def start_trading(self):
-        """Shows the trading panels and the first trend rows."""
-        self.app.set_trading_visibility(True)
+        """Shows the first trend rows."""
         self.app.update_trend(self.trends.changed())
 
     def answer_trade(self, data):
@@ -306,6 +305,9 @@ class Demo:
     def start(self):
         """Lays the charts out, fills them and lets them move together."""
         self.app.layout("2x2")
+        # The trading panels take a strip below the charts: shown first, the charts are
+        # filled and their recent bars put in view at the size they keep.
+        self.app.set_trading_visibility(True)
         for feed in self.feeds:
             feed.setup()
         self.app.set_sync(True)

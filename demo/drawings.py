@@ -15,6 +15,10 @@ SESSION_SECONDS = 2 * 3600  # the demo's markets trade around the clock in two-h
 SESSION_COLOUR, SESSION_BORDER = "rgba(41, 98, 255, 0.12)", "#2962ff"
 RANGE_BARS = 20  # a plan's take-profit and stop-loss come from the range of this many bars
 PLAN_BARS = 30  # a plan's zones run this many bars past its signal
+# A plan's card sits left of its zones: zones that start at least this many bars before
+# the newest keep the card off the newest candles (the card is about 40 bars wide as the
+# demo first shows the charts).
+CARD_CLEARANCE_BARS = 45
 PLAN_BUDGET = 10_000  # a plan buys or sells this much worth
 SWING_REACH = 5  # a swing low is the lowest bar within this many bars on either side
 SWING_LOOKBACK = 240  # swings are looked for among the latest this many closed bars
@@ -100,19 +104,22 @@ def trade_plan(signal, recent):
 
 class TradePlan:
     """The trade planned at the strategy's latest signal, as a position tool whose zones
-    run PLAN_BARS bars on (to the chart's right edge until those bars exist). Each new
-    signal moves it: one plan a chart keeps the cards from covering each other."""
+    run from the signal (or from `card_clearance` bars before the newest bar, whichever is
+    earlier) to PLAN_BARS bars past the signal (to the chart's right edge until those bars
+    exist). Each new signal moves it: one plan a chart keeps the cards from covering each other."""
 
-    def __init__(self, chart, strategy=None):
+    def __init__(self, chart, strategy=None, card_clearance=CARD_CLEARANCE_BARS):
         self.chart = chart
         self.tool_id = chart.id + "-plan"
         self.strategy = strategy or SmaCross()
+        self.card_clearance = card_clearance
         self.drawn = False
 
     def _draw(self, signal, bars):
         index = next(k for k, b in enumerate(bars) if b.time == signal.time)
         fields = trade_plan(signal, bars[max(0, index + 1 - RANGE_BARS):index + 1])
-        fields.update(start_time=signal.time, end_time=signal.time + PLAN_BARS * interval(bars))
+        start = bars[max(0, min(index, len(bars) - 1 - self.card_clearance))].time
+        fields.update(start_time=start, end_time=signal.time + PLAN_BARS * interval(bars))
         if self.drawn:
             self.chart.update_position(self.tool_id, **fields)
         else:

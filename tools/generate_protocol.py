@@ -40,8 +40,16 @@ def client_declaration_text(declaration):
                         for name, fields in declaration["fieldGroups"].items()},
         "optionSets": declaration["optionSets"],
         "commands": {action: _for_client(entry) for action, entry in declaration["commands"].items()},
+        "records": record_actions(declaration),
     }
     return json.dumps(client, indent=1, ensure_ascii=False) + "\n"
+
+
+def record_actions(declaration):
+    """Every action of the records Lumora writes: the answers of commands and the records
+    of its own."""
+    answers = {entry["answer"]["action"] for entry in declaration["commands"].values() if "answer" in entry}
+    return sorted(answers | set(declaration["records"]))
 
 
 def _client():
@@ -176,6 +184,14 @@ def reference_text(declaration):
         if action in calls:
             lines += ["", f"Python: `{calls[action]}`"]
         lines.append("")
+    lines += ["## Records", "",
+              "Besides log records and the answers above, Lumora writes these records when the user or the",
+              "page acts, as `{\"action\":...,\"data\":...}`. In Python, `app.on(action, callback)` receives",
+              "their data (it refuses an action Lumora never writes), `app.records()` the records.", "",
+              "| Action | When | Data |", "|---|---|---|",
+              *(f"| `{action}` | {record['summary']} | {record['data']} |"
+                for action, record in declaration["records"].items()),
+              ""]
     lines += ["## Option sets", "",
               "The toolkit's options that the Python client accepts, by kind, as snake_case keywords.", ""]
     for name, options in protocol["option_sets"].items():

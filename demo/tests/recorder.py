@@ -23,6 +23,10 @@ class Recorder:
     def send_raw(self, *parts):
         self.commands += [json.loads(line) for line in "".join(parts).splitlines()]
 
+    def _times_loaded(self, zone, what):
+        # Lumora follows the zone of zoned pandas times; the demo sends plain seconds.
+        assert zone is None, f"{what}: times in {zone}"
+
     def chart(self, chart_id):
         return lumora.Chart(self, chart_id)
 

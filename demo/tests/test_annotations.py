@@ -80,15 +80,16 @@ class TrendOverlayTest(unittest.TestCase):
         history = bars([100 + (k % 40 if k % 80 < 40 else 40 - k % 40) for k in range(200)])
         overlay.setup(history)
         cmds = lumora.take()
-        self.assertEqual([(c["action"], c["id"]) for c in cmds], [
+        self.assertEqual([(c["action"], c.get("id")) for c in cmds], [
             ("create_line_series", "chart-0-trend-stop"),
             ("create_segmented_line", "chart-0-trend-stop"),  # before the carrier's load, which it receives
+            ("configure_chart", None),  # minute bars: the time axis shows times of day
             ("set_series_data", "chart-0-trend-stop"),
             ("create_line_series", "chart-0-channel"),
             ("set_series_data", "chart-0-channel"),
             ("create_segmented_band", "chart-0-channel"),
         ])
-        stops, band = cmds[2]["data"], cmds[5]["data"]
+        stops, band = cmds[3]["data"], cmds[6]["data"]
         self.assertEqual(len({p["color"] for p in stops}), 2, "the stop takes both colours")
         self.assertTrue(all(p["bottom"] <= p["top"] for p in band))
         self.assertEqual([p["time"] for p in band][-1], history[-1].time)

@@ -92,7 +92,8 @@ class TradePlanTest(unittest.TestCase):
                 self.assertEqual(plan["quantity"], round(10_000 / signal.price))
 
     def test_one_plan_a_chart_follows_the_latest_signal(self):
-        plan = TradePlan(on("chart-1"), SmaCross(1, 2))  # a signal wherever the closes turn
+        # A signal wherever the closes turn; the zones start 2 bars before the newest or earlier.
+        plan = TradePlan(on("chart-1"), SmaCross(1, 2), card_clearance=2)
         closes = [1, 2, 3, 2, 1, 2, 1]  # signals at the bars of index 3 and 5; the last bar forms
         history = bars([c - 1 for c in closes])
         for bar, close in zip(history, closes):
@@ -100,13 +101,14 @@ class TradePlanTest(unittest.TestCase):
         cmds = drawn(plan.setup, history)
         self.assertEqual(actions(cmds), [("create_position", "chart-1-plan")])
         data = cmds[0]["data"]
-        self.assertEqual((data["type"], data["entry_price"], data["start_time"]), ("long", 2, history[5].time))
+        # The newest closed bar is index 5: the zones start at index 3, clear of it.
+        self.assertEqual((data["type"], data["entry_price"], data["start_time"]), ("long", 2, history[3].time))
         self.assertEqual(data["end_time"], history[5].time + 30 * 60)
         # The bar of index 6 closes down: the plan moves to that sell.
         closing = history + bars([0], start=history[-1].time + 60)
         cmds = drawn(plan.bar_closed, closing)
         self.assertEqual(actions(cmds), [("update_position", "chart-1-plan")])
-        self.assertEqual((cmds[0]["data"]["type"], cmds[0]["data"]["start_time"]), ("short", history[6].time))
+        self.assertEqual((cmds[0]["data"]["type"], cmds[0]["data"]["start_time"]), ("short", history[4].time))
 
     def test_no_signal_no_plan(self):
         self.assertEqual(drawn(TradePlan(on("chart-0"), SmaCross(1, 2)).setup, bars([1, 2, 3, 4])), [])

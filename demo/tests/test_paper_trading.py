@@ -100,10 +100,17 @@ class DemoTradingTest(unittest.TestCase):
         self.demo = controller.Demo(self.app, feeds)
         self.market = feeds[0].market
 
-    def test_start_shows_the_panels_and_a_row_per_market(self):
+    def test_the_panels_show_before_the_charts_fill_and_the_trend_has_a_row_per_market(self):
+        for feed in self.demo.feeds:
+            feed.setup = lambda: self.app.calls.append(("setup",))
+        self.demo.start()
+        # Shown first, the panels' strip has taken its room before the recent bars are put in view.
+        self.assertEqual(self.app.calls, [("layout", "2x2"), ("set_trading_visibility", True)] + [("setup",)] * 4
+                         + [("set_sync", True)])
+        self.app.calls.clear()
         self.demo.start_trading()
-        (shown, visible), (name, rows) = self.app.calls
-        self.assertEqual((shown, visible, name), ("set_trading_visibility", True, "update_trend"))
+        (name, rows), = self.app.calls
+        self.assertEqual(name, "update_trend")
         self.assertEqual(sorted(rows), sorted(symbol for _, symbol, _ in controller.MARKETS))
 
     def test_a_trade_request_opens_a_position_that_closes_at_its_take_profit(self):

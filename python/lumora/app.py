@@ -3,20 +3,25 @@
 import concurrent.futures
 import itertools
 import json
+import logging
 import subprocess
 import threading
 from typing import Any, Callable, Iterable, Mapping, Optional, Sequence, Union
 
 from .chart import CHART_IDS, Chart
 from .commands import sends, writes
+from .declaration import RECORD_ACTIONS
 from .display import display_environment
 from .errors import CommandError, LumoraError
 from .executable import find_executable
 from .hints import JSON, Id
+from .points import NAIVE
 from .records import RecordReader, RecordStream
 from .writer import LineWriter
 
 _COMPACT = json.JSONEncoder(separators=(",", ":"), allow_nan=False).encode
+
+logger = logging.getLogger("lumora")
 
 
 class Lumora:
@@ -63,6 +68,8 @@ class Lumora:
         self._writer = LineWriter(self.process.stdin)
         self._reader = RecordReader(self.process.stdout, trace, keep_refusals=strict)
         self._tokens = itertools.count(1)
+        self._timezone_chosen = False  # by set_timezone, or by the zone of loaded times
+        self._zones_loaded = {}  # zone of loaded times (points.NAIVE for naive ones) -> what first had it
         self._charts = [Chart(self, chart_id) for chart_id in CHART_IDS]
         if wait_ready:
             try:
@@ -228,7 +235,11 @@ class Lumora:
 
         Callbacks run on one thread of their own, in the order of the records; one that
         raises is logged and the others go on. Usable as a decorator: @app.on("trade").
+        An action that Lumora never writes raises ValueError, naming those it does.
         """
+        if action not in RECORD_ACTIONS:
+            hint = "; log records go to the logging module, logger 'lumora'" if action == "log" else ""
+            raise ValueError(f"Lumora writes no {action!r} records{hint}; it writes {', '.join(RECORD_ACTIONS)}")
         if callback is None:
             return lambda function: self.on(action, function)
         self._reader.add_callback(action, callback)
@@ -269,7 +280,26 @@ class Lumora:
 
     @sends("set_timezone")
     def set_timezone(self, timezone: str) -> None:
-        """The IANA time zone of every time label ("UTC", "Europe/Berlin", ...)."""
+        """The IANA time zone of every time label ("UTC", "Europe/Berlin", ...). Until it is
+        set, the labels are in Asia/Kolkata, or in the zone of the first pandas times loaded
+        with one."""
+        self._timezone_chosen = True
+
+    def _times_loaded(self, zone, what):
+        """A load of `what` whose pandas times are in `zone` (see points.Encoded): the first
+        named zone becomes the labels' zone unless set_timezone chose one; naive times beside
+        times of another zone are drawn hours apart, which is said once."""
+        if zone is None or zone in self._zones_loaded:
+            return
+        self._zones_loaded[zone] = what
+        if zone != NAIVE and not self._timezone_chosen:
+            self.set_timezone(zone)
+            logger.info("time labels in %s, the zone of the times of %s (set_timezone chooses another)", zone, what)
+        zoned = [z for z in self._zones_loaded if z not in (NAIVE, "UTC")]
+        if NAIVE in self._zones_loaded and len(zoned) == 1 and zone in (NAIVE, zoned[0]):
+            logger.warning("the times of %s are naive, which count as UTC, and those of %s are in %s: the same "
+                           "wall-clock times are drawn hours apart; give them their zone (index.tz_localize(%r))",
+                           self._zones_loaded[NAIVE], self._zones_loaded[zoned[0]], zoned[0], zoned[0])
 
     @sends("set_sync")
     def set_sync(self, enabled: bool) -> None:

@@ -1,6 +1,7 @@
 """One of the window's four charts: its series, its view and the drawings over it."""
 
 import base64
+import logging
 from typing import Any, Mapping, Optional, Tuple, Union
 
 from .commands import sends, writes
@@ -9,6 +10,11 @@ from .series import Series
 
 CHART_IDS = ("chart-0", "chart-1", "chart-2", "chart-3")
 _DATA_URL_PREFIX = "data:image/png;base64,"
+DAY = 86_400
+# The time-scale options that say whether the axis shows times of day.
+_TIME_AXIS_OPTIONS = frozenset(("time_visible", "timeVisible", "seconds_visible", "secondsVisible"))
+
+logger = logging.getLogger("lumora")
 
 
 def _creation(kind, doc):
@@ -33,6 +39,15 @@ class Chart:
     def __init__(self, app, chart_id: str):
         self.app = app
         self.id = chart_id
+        self._time_axis_chosen = False  # whether the caller (or a load) set the axis' time of day
+
+    def _data_loaded(self, encoded, what):
+        """Before a load of `what` is written: the window's time zone may follow its times,
+        and bars less than a day apart show their times of day, unless the caller chose."""
+        self.app._times_loaded(encoded.zone, what)
+        if encoded.spacing is not None and encoded.spacing < DAY and not self._time_axis_chosen:
+            self._time_axis_chosen = True
+            self.app.send({"action": "configure_chart", "chartId": self.id, "data": {"timeScale": {"timeVisible": True}}})
 
     def __repr__(self):
         return f"Chart({self.id!r})"
@@ -82,7 +97,14 @@ class Chart:
     @sends("configure_chart", options="data")
     def configure(self, **options: Any) -> None:
         """Applies chart options of the toolkit (configure_chart), in snake_case:
-        layout, grid, crosshair, time_scale, right_price_scale, handle_scroll, ..."""
+        layout, grid, crosshair, time_scale, right_price_scale, handle_scroll, ...
+
+        time_scale={"time_visible": True} shows times of day on the time axis (with
+        "seconds_visible", seconds too); the axis shows dates only until asked, and a
+        load of bars less than a day apart asks unless time_visible was given here."""
+        time_scale = options.get("time_scale", options.get("timeScale"))
+        if isinstance(time_scale, dict) and _TIME_AXIS_OPTIONS.intersection(time_scale):
+            self._time_axis_chosen = True
 
     @sends("configure_price_scale")
     def configure_price_scale(self, scale_id: str = "right", *, mode: Union[int, str, None] = None,

@@ -1,4 +1,4 @@
-"""The commands Lumora takes, as the page declares them (src-frontend/core/protocol/
+"""The commands Lumora takes and the records it writes, as the page declares them (src-frontend/core/protocol/
 commands.json), read from the copy made for the client by tools/generate_protocol.py
 (declaration.json, beside this file: the declaration without its words)."""
 
@@ -40,6 +40,9 @@ def expanded(declaration):
     return {"commands": commands, "option_sets": {name: option_set(name) for name in declaration["optionSets"]}}
 
 
-_DECLARATION = expanded(json.loads(resources.files(__package__).joinpath("declaration.json").read_text("utf-8")))
+_TEXT = json.loads(resources.files(__package__).joinpath("declaration.json").read_text("utf-8"))
+_DECLARATION = expanded(_TEXT)
 COMMANDS = _DECLARATION["commands"]
 OPTION_SETS = _DECLARATION["option_sets"]
+# The actions of the records Lumora writes: answers to commands, and what the user or the page did.
+RECORD_ACTIONS = tuple(_TEXT["records"])

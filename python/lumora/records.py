@@ -20,6 +20,9 @@ PAGE_TARGET = "lumora_page"
 HOST_TARGET = "quorvel_lib"
 HOST_REFUSAL = "input line "
 REFUSAL_LEVELS = ("WARN", "ERROR")
+# Script errors of the page also go to logging, under this logger, with this many lines of their stack.
+PAGE_ERRORS = "lumora.page"
+STACK_LINES = 5
 
 logger = logging.getLogger("lumora")
 
@@ -37,7 +40,8 @@ class RecordReader:
     The ready line sets `ready`. Log records go to Python's logging: logger "lumora."
     followed by the record's target, at the record's level, with the target also in the
     LogRecord's `target` attribute; with `keep_refusals`, those that tell of a refused or
-    failed command are also kept for `take_refusals`. An action record that answers a call waiting in
+    failed command are also kept for `take_refusals`. A script error of the page (js_error)
+    is also logged, at ERROR under "lumora.page". An action record that answers a call waiting in
     `expect` goes to that call alone; every other one goes to the open streams and to the
     callbacks of its action. Callbacks run one at a time on a thread of their own, in
     the order of the records, so a slow or blocking callback never stops the reading.
@@ -160,6 +164,8 @@ class RecordReader:
             self._log(record)
             return
         data = record.get("data")
+        if action == "js_error":
+            _log_page_error(data)
         if self._answered(action, data):
             return
         streams = self._streams
@@ -207,6 +213,24 @@ class RecordReader:
                 except Exception:
                     logger.exception("callback %r for %r raised; the next records are still handled",
                                      callback, action)
+
+
+def _log_page_error(data):
+    """A script error of the page at ERROR under lumora.page: whoever watches the log sees it
+    even with no callback for js_error."""
+    if not isinstance(data, dict):
+        data = {"message": data}
+    text = str(data.get("message", "a script error without a message"))
+    line, col = data.get("line"), data.get("col")
+    if line is not None:
+        text += f" (line {line}" + (f", column {col})" if col is not None else ")")
+    stack = data.get("stack")
+    if isinstance(stack, str) and stack.strip():
+        lines = stack.strip().splitlines()
+        if len(lines) > STACK_LINES:
+            lines[STACK_LINES:] = [f"... {len(lines) - STACK_LINES} more"]
+        text += "".join(f"\n  {line}" for line in lines)
+    logging.getLogger(PAGE_ERRORS).error("%s", text, extra={"target": "page"})
 
 
 def _ended_before(action):

@@ -13,6 +13,7 @@ POINT_TUPLES = {2: ("time", "value"), 5: ("time", "open", "high", "low", "close"
 VOLUME_TUPLES = {4: ("time", "volume", "open", "close")}
 _FRAME_FIELDS = {"candlestick": ("open", "high", "low", "close"), "line": ("value",), "area": ("value",),
                  "histogram": ("value",), None: None}
+_VOLUME_FIELDS = ("volume", "open", "close")
 _COMPACT = json.JSONEncoder(separators=(",", ":"), allow_nan=False).encode
 
 
@@ -65,28 +66,40 @@ class Series:
     def set(self, points: Any, *, name: Optional[str] = None, indicator: Optional[Id] = None,
             human_name: Optional[str] = None, indicator_type_name: Optional[str] = None,
             extra: Optional[Mapping[str, Any]] = None) -> None:
-        """Replaces all data (set_series_data), in ascending time.
+        """Replaces all data (set_series_data).
 
         `points`: a list of dicts ({"time": ..., "open": ..., ...} or {"time": ..., "value": ...}),
-        a list of tuples (time, value) or (time, open, high, low, close), or a pandas
+        a list of tuples (time, value) or (time, open, high, low, close), a pandas
         DataFrame with a DatetimeIndex or a time column and the columns open, high, low,
-        close (candlesticks) or value (else close). Times in UNIX seconds or datetimes.
+        close (candlesticks) or value (else close, else its only column), or a pandas
+        Series of values with the times as its index. Column names in any case, also
+        o, h, l, c, price (value), vol (volume). Times in UNIX seconds or datetimes
+        (naive ones are UTC). Points out of time order are sorted and repeated times
+        keep the last point, with a warning.
+
+        Times given in a zone (a tz-aware index) set the time zone of the labels to
+        theirs, unless Lumora.set_timezone was called; bars less than a day apart show
+        times of day on the time axis, unless configure(time_scale=...) said otherwise.
         """
-        pieces = points_json(points, POINT_TUPLES, _FRAME_FIELDS[self.kind])
-        self._write_data(Series.set, pieces, dict(name=name, indicator=indicator, human_name=human_name,
+        encoded = points_json(points, POINT_TUPLES, _FRAME_FIELDS[self.kind], f"series {self.id!r}")
+        self.chart._data_loaded(encoded, f"series {self.id!r}")
+        self._write_data(Series.set, encoded.pieces, dict(name=name, indicator=indicator, human_name=human_name,
                                                   indicator_type_name=indicator_type_name, extra=extra))
 
     @writes("update_series_data", point="data")
     def update(self, point: Point, *, name: Optional[str] = None, indicator: Optional[Id] = None,
                human_name: Optional[str] = None, indicator_type_name: Optional[str] = None,
                extra: Optional[Mapping[str, Any]] = None) -> None:
-        """Streams one point (update_series_data): a later time adds a bar, the same time revises the last."""
+        """Streams one point (update_series_data): a later time adds a bar, the same time
+        revises the last, an earlier one is refused with a warning. A dict, a tuple, or a
+        pandas row (frame.iloc[-1], whose name is its time)."""
         if name is None and indicator is None and human_name is None and indicator_type_name is None \
                 and extra is None:
             # The stream's path: nothing but the point is formatted.
-            self._app.send_raw(self._prefixes["update_series_data"], point_json(point, POINT_TUPLES), "}\n")
+            self._app.send_raw(self._prefixes["update_series_data"], point_json(point, POINT_TUPLES, _FRAME_FIELDS[self.kind]),
+                                "}\n")
             return
-        self._write_data(Series.update, [point_json(point, POINT_TUPLES)], dict(
+        self._write_data(Series.update, [point_json(point, POINT_TUPLES, _FRAME_FIELDS[self.kind])], dict(
             name=name, indicator=indicator, human_name=human_name, indicator_type_name=indicator_type_name,
             extra=extra))
 
@@ -94,14 +107,15 @@ class Series:
     def set_volume(self, bars: Any) -> None:
         """Replaces the volume histogram under this series (set_volume_data): dicts of time,
         volume, open and close (the colour follows close against open), tuples in that
-        order, or a DataFrame with those columns."""
-        self._app.send_raw(self._prefixes["set_volume_data"],
-                         *points_json(bars, VOLUME_TUPLES, ("volume", "open", "close")), "}\n")
+        order, a DataFrame with those columns, or a Series of volumes."""
+        encoded = points_json(bars, VOLUME_TUPLES, _VOLUME_FIELDS, f"volume of series {self.id!r}")
+        self._app.send_raw(self._prefixes["set_volume_data"], *encoded.pieces, "}\n")
 
     @writes("update_volume_data", bar="data")
     def update_volume(self, bar: Point) -> None:
         """Streams one volume bar (update_volume_data)."""
-        self._app.send_raw(self._prefixes["update_volume_data"], point_json(bar, VOLUME_TUPLES), "}\n")
+        self._app.send_raw(self._prefixes["update_volume_data"], point_json(bar, VOLUME_TUPLES, _VOLUME_FIELDS),
+                           "}\n")
 
     # --- the series itself ---------------------------------------------------------------------
     @writes("update_series_options", options="options")

@@ -80,6 +80,11 @@ class ExamplesTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.app = fake.start()
+        # The time axis chosen beforehand: the examples' loads of minute bars would ask for
+        # times of day on it with a command of their own.
+        for chart in range(4):
+            cls.app.chart(chart).configure(time_scale={"time_visible": True})
+        cls.app.wait_idle(10)
 
     @classmethod
     def tearDownClass(cls):

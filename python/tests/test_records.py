@@ -60,6 +60,29 @@ class RecordRoutingTest(unittest.TestCase):
             self.assertEqual([everything.get(timeout=10).action for _ in range(3)],
                              ["trade", "remove_indicator", "received"])
 
+    def test_callbacks_only_for_records_lumora_writes(self):
+        for action, hint in [("trades", "it writes echo, js_error, remove_indicator, screenshot, trade, update_indicator"),
+                             ("log", "log records go to the logging module")]:
+            with self.subTest(action=action), self.assertRaisesRegex(ValueError, hint):
+                self.app.on(action, print)
+
+    def test_page_script_errors_are_logged_at_error_and_still_reach_callbacks(self):
+        stack = "\n".join(f"frame{k}@lumora://localhost/app.min.js:1:{k}" for k in range(8))
+        errors, seen = [], threading.Event()
+        self.app.on("js_error", lambda data: (errors.append(data), seen.set()))
+        with self.assertLogs("lumora.page", level="ERROR") as logs:
+            say(self.app, {"action": "js_error", "data": {"message": "TypeError: x is undefined", "url": "lumora://",
+                                                          "line": 12, "col": 5, "stack": stack}},
+                {"action": "js_error", "data": {"message": "Unhandled Rejection: nope", "stack": ""}})
+            self.assertTrue(seen.wait(10))
+            self.app.wait_idle(10)
+        self.assertEqual(errors[0]["line"], 12)
+        self.assertEqual([r.getMessage() for r in logs.records], [
+            "TypeError: x is undefined (line 12, column 5)\n  frame0@lumora://localhost/app.min.js:1:0\n"
+            "  frame1@lumora://localhost/app.min.js:1:1\n  frame2@lumora://localhost/app.min.js:1:2\n"
+            "  frame3@lumora://localhost/app.min.js:1:3\n  frame4@lumora://localhost/app.min.js:1:4\n  ... 3 more",
+            "Unhandled Rejection: nope"])
+
     def test_a_raising_callback_is_logged_and_the_reader_goes_on(self):
         seen = []
         second = threading.Event()
@@ -70,9 +93,9 @@ class RecordRoutingTest(unittest.TestCase):
             seen.append(data["n"])
             second.set()
 
-        self.app.on("tick", fragile)
+        self.app.on("trade", fragile)
         with self.assertLogs("lumora", level="ERROR") as logs:
-            say(self.app, {"action": "tick", "data": {"n": 1}}, {"action": "tick", "data": {"n": 2}})
+            say(self.app, {"action": "trade", "data": {"n": 1}}, {"action": "trade", "data": {"n": 2}})
             self.assertTrue(second.wait(10))
         self.assertEqual(seen, [2])
         self.assertIn("callback bug", logs.output[0])

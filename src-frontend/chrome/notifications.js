@@ -1,6 +1,6 @@
 // Stacked notifications that remove themselves. The container's placement is fixed
-// by whoever creates it first: the page's own notifications stack at the top right,
-// the controller's at the bottom left.
+// by whoever creates it first: the page's own notifications stack at the top right below
+// the title bar, the controller's at the bottom left above the trading dock.
 
 import { showText } from '../core/shown-text.js';
 
@@ -9,12 +9,12 @@ const CONTAINER_ID = 'notification-container';
 const MESSAGE_LIMIT = 1000;
 
 const PAGE_PLACEMENT = {
-  position: 'fixed', top: '20px', right: '20px', zIndex: '10000',
+  position: 'fixed', top: '52px', right: '20px', zIndex: '10000',
   display: 'flex', flexDirection: 'column', gap: '10px', alignItems: 'flex-end',
   pointerEvents: 'none',
 };
 const CONTROLLER_PLACEMENT = {
-  position: 'fixed', bottom: '20px', left: '20px', zIndex: '10000',
+  position: 'fixed', bottom: 'calc(var(--dock-height, 0px) + 20px)', left: '20px', zIndex: '10000',
   display: 'flex', flexDirection: 'column-reverse', gap: '10px',
   pointerEvents: 'none',
 };

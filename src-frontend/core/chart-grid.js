@@ -1,7 +1,7 @@
 // The four chart cells, their charts and the five layouts of the chart area.
 import { charts, state } from './registries.js';
 import { CHART_IDS, cellOf, isCellShown } from './cells.js';
-import { LOCALE, formatTimeLabel, formatTickMark } from './time-format.js';
+import { LOCALE, timeFormatOptions } from './time-format.js';
 import { SyncManager } from './sync.js';
 import { attachCrosshairReadout } from './crosshair-readout.js';
 import { hideLoader } from './loader.js';
@@ -10,20 +10,16 @@ import { CHART_CREATED, CHARTS_READY, publish } from './page-events.js';
 const FALLBACK_WIDTH = 400;
 const FALLBACK_HEIGHT = 300;
 
-function chartOptions(cell) {
+function chartOptions(chartId, cell) {
+  const formatting = timeFormatOptions(chartId);
   return {
     layout: { background: { color: 'transparent' }, textColor: '#d1d4dc' },
     grid: { vertLines: { color: '#161619' }, horzLines: { color: '#161619' } },
     crosshair: { mode: 0, horzLine: { visible: true, labelVisible: true } },
     width: cell.clientWidth || FALLBACK_WIDTH,
     height: cell.clientHeight || FALLBACK_HEIGHT,
-    localization: { locale: LOCALE, timeFormatter: formatTimeLabel },
-    timeScale: {
-      timeVisible: true,
-      secondsVisible: false,
-      barSpacing: 10,
-      tickMarkFormatter: formatTickMark,
-    },
+    localization: { locale: LOCALE, ...formatting.localization },
+    timeScale: { timeVisible: true, secondsVisible: false, barSpacing: 10, ...formatting.timeScale },
   };
 }
 
@@ -48,7 +44,7 @@ function markActiveCell(chartId, cell) {
 }
 
 function buildChart(chartId, cell) {
-  const chart = LightweightCharts.createChart(cell, chartOptions(cell));
+  const chart = LightweightCharts.createChart(cell, chartOptions(chartId, cell));
   charts[chartId] = chart;
   SyncManager.register(chart, cell);
   cell.addEventListener('mouseenter', () => markActiveCell(chartId, cell));

@@ -139,6 +139,14 @@ export class LoadRows {
     this._times = grown;
   }
 
+  // Whether every row's time is later than the one before: one pass, true for the usual load.
+  ascending() {
+    for (let index = 1; index < this.length; index++) {
+      if (!(this._times[index] > this._times[index - 1])) return false;
+    }
+    return true;
+  }
+
   // Whether a series of the toolkit's kind draws these values as they are.
   suits(seriesType) {
     return this.shape.seriesTypes.has(seriesType);

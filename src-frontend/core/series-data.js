@@ -3,6 +3,10 @@ import { seriesMap, registerSeries, chartIdHolding } from './registries.js';
 import { upcomingCommand, fieldsOf } from './queued-commands.js';
 import { CommandRefusal } from './protocol/command-fields.js';
 import { LoadRows } from './load-rows.js';
+import { asText } from './as-text.js';
+import { timeInSeconds } from './time-values.js';
+import { commandWarning } from './page-log.js';
+import { inTimeOrder, repairText } from './time-order.js';
 import {
   CHART_VIEW_CHANGED, SERIES_CREATED, SERIES_DATA_CHANGED, SERIES_NAMED, publish,
 } from './page-events.js';
@@ -59,10 +63,25 @@ export function toSeriesPoints(data, isOhlc) {
   return points ?? data;
 }
 
+// A full load in time order, with one warning when it had to be put in order. Rows in
+// order stay rows; rows out of order are put in order as points.
+function orderedLoad(fields, what) {
+  let points = fields.data;
+  if (points instanceof LoadRows) {
+    if (points.ascending()) return points;
+    points = points.toPoints();
+  }
+  const load = inTimeOrder(points);
+  const repaired = repairText(load);
+  if (repaired) commandWarning(fields, `${what}: ${repaired}`);
+  return load.points;
+}
+
 export function set_series_data(chart, fields) {
-  const { id: seriesId, data } = fields;
+  const { id: seriesId } = fields;
   const series = seriesMap[seriesId];
   applyLegendNaming(fields, seriesId);
+  const data = orderedLoad(fields, `series "${asText(seriesId)}"`);
   // A long load comes as rows ready for the toolkit, which adopts them where the series
   // draws them as they are (core/load-rows.js).
   let points = data;
@@ -70,7 +89,7 @@ export function set_series_data(chart, fields) {
   if (points instanceof LoadRows) series.setDataRows(points.forToolkit());
   else series.setData(toSeriesPoints(points, OHLC_SERIES_TYPES.has(series.seriesType())));
   if (data.length > FIT_AFTER_POINTS) chart.timeScale().fitContent();
-  // The points as sent: a drawing that follows the series takes them unfiltered.
+  // The points in order but unfiltered: a drawing that follows the series takes them so.
   publish(SERIES_DATA_CHANGED, { chart, series, points: data });
 }
 
@@ -132,17 +151,29 @@ function runBehind(seriesId, chartId) {
 // point when its own turn comes, so errors and warnings keep their order.
 const handedOver = new WeakMap();
 
-// A point older than the last one is a late duplicate from the stream: the toolkit drops
-// it, and the command is refused rather than failed.
-function refuseIfStale(error) {
-  if (String(error?.message).includes('oldest data')) throw new CommandRefusal('dropped: the point is older than the series\' last one');
+function isOlderPointRefusal(error) {
+  return String(error?.message).includes('oldest data');
+}
+
+function timeText(time) {
+  const seconds = timeInSeconds(time);
+  const date = Number.isFinite(seconds) ? ` (${new Date(seconds * 1000).toISOString().slice(0, 19).replace('T', ' ')} UTC)` : '';
+  return `${asText(typeof time === 'object' ? JSON.stringify(time) : time)}${date}`;
+}
+
+// A point older than the series' last one cannot be drawn: a late or replayed point of
+// the stream. The toolkit drops it, and the command is refused rather than failed.
+function refuseIfOlder(error, fields, what) {
+  if (isOlderPointRefusal(error)) {
+    throw new CommandRefusal(`point at ${timeText(fields.data?.time)} is older than the last point of ${what}; refused`);
+  }
 }
 
 // The toolkit's verdict on one streamed point, as the command that sent it reports it.
-function settle(seriesId, error) {
+function settle(fields, error) {
   if (error === undefined) return;
-  refuseIfStale(error);
-  console.error(`Update failed for ${seriesId}:`, error?.message);
+  refuseIfOlder(error, fields, `series "${asText(fields.id)}"`);
+  console.error(`Update failed for ${fields.id}:`, error?.message);
   throw error;
 }
 
@@ -156,7 +187,7 @@ export function update_series_data(chart, fields, chartId) {
   if (handedOver.has(fields)) {
     const error = handedOver.get(fields);
     handedOver.delete(fields);
-    settle(seriesId, error);
+    settle(fields, error);
     return;
   }
   applyLegendNaming(fields, seriesId);
@@ -171,7 +202,7 @@ export function update_series_data(chart, fields, chartId) {
   run.forEach((next) => handedOver.set(next, verdicts.get(next)));
   // Drawings are placed again after the run, as after a single point taken.
   if (sent.some((each, k) => errors[k] === undefined)) publish(CHART_VIEW_CHANGED, { chartId: chartIdHolding(seriesId) });
-  settle(seriesId, verdicts.get(fields));
+  settle(fields, verdicts.get(fields));
 }
 
 function volumePoint(bar) {
@@ -193,7 +224,7 @@ export function set_volume_data(chart, fields, chartId) {
     registerSeries(chartId, volumeId, volume);
     publish(SERIES_CREATED, { chartId, seriesId: volumeId, name: 'Volume', colour: VOLUME_COLOUR, kind: 'histogram' });
   }
-  volume.setData(fields.data.map(volumePoint));
+  volume.setData(orderedLoad(fields, `volume of series "${asText(fields.id)}"`).map(volumePoint));
 }
 
 // The volume of a series exists once set_volume_data has loaded it.
@@ -205,7 +236,7 @@ export function update_volume_data(chart, fields) {
   try {
     seriesMap[VOLUME_PREFIX + fields.id].update(volumePoint(fields.data));
   } catch (error) {
-    refuseIfStale(error);
+    refuseIfOlder(error, fields, `the volume of series "${asText(fields.id)}"`);
     throw error;
   }
 }

@@ -1,7 +1,7 @@
 // View commands: how a chart is shown rather than what it shows.
 import { charts, seriesMap, chartSeriesMap, state } from './registries.js';
 import { emitToBackend } from './host.js';
-import { LOCALE, formatTimeLabel, formatTickMark, isUsableLocale } from './time-format.js';
+import { LOCALE, isUsableLocale, noteTimeAxisOptions, timeFormatOptions } from './time-format.js';
 import { asText } from './as-text.js';
 import { shownText } from './shown-text.js';
 import { commandWarning } from './page-log.js';
@@ -26,18 +26,19 @@ function scaleInUse(chartId, scaleId) {
 }
 
 // A locale the engine cannot format dates in would make every label of the chart
-// throw, so the chart keeps its own and the rest of the options apply.
-export function configure_chart(chart, fields) {
-  const options = fields.data;
+// throw, so the chart keeps its own and the rest of the options apply. Options that
+// ask for times of day on the time axis install its formatters again, which redraws it.
+export function configure_chart(chart, fields, chartId) {
+  let options = fields.data;
   const locale = options.localization?.locale;
-  if (locale === undefined || isUsableLocale(locale)) {
-    chart.applyOptions(options);
-    return;
+  if (locale !== undefined && !isUsableLocale(locale)) {
+    commandWarning(fields, `unusable locale "${asText(locale)}"`);
+    const localization = { ...options.localization };
+    delete localization.locale;
+    options = { ...options, localization };
   }
-  commandWarning(fields, `unusable locale "${asText(locale)}"`);
-  const localization = { ...options.localization };
-  delete localization.locale;
-  chart.applyOptions({ ...options, localization });
+  chart.applyOptions(options);
+  if (noteTimeAxisOptions(chartId, options.timeScale)) chart.applyOptions(timeFormatOptions(chartId));
 }
 
 // All five options at once: what the command leaves out goes back to its default.
@@ -82,11 +83,7 @@ export function set_timezone(chart, fields) {
   }
   state.chartTimeZone = zone;
   // New formatter functions make the toolkit redraw its axis labels.
-  const options = {
-    localization: { timeFormatter: (time) => (typeof time === 'number' ? formatTimeLabel(time) : String(time)) },
-    timeScale: { tickMarkFormatter: (time) => formatTickMark(time) },
-  };
-  for (const id in charts) charts[id].applyOptions(options);
+  for (const id in charts) charts[id].applyOptions(timeFormatOptions(id));
 }
 
 export function set_tooltip(chart, { data }) {

@@ -23,7 +23,7 @@ test('a controller notification first puts every notification at the bottom left
   await page.send({ action: 'show_notification', data: { message: 'from controller', duration: LASTING_MS } });
   await page.run((ms) => window.showNotification('from page', 'info', ms), LASTING_MS);
   const state = await page.run(containerState);
-  assert.deepEqual(state.placement, ['fixed', '', '', '20px', '20px', 'column-reverse', '10000']);
+  assert.deepEqual(state.placement, ['fixed', '', '', 'calc(var(--dock-height, 0px) + 20px)', '20px', 'column-reverse', '10000']);
   assert.deepEqual(state.texts, ['from controller', 'from page']);
 });
 
@@ -32,7 +32,7 @@ test('a page notification first puts every notification at the top right, newest
   await page.run((ms) => window.showNotification('from page', 'info', ms), LASTING_MS);
   await page.send({ action: 'show_notification', data: { message: 'from controller', duration: LASTING_MS } });
   const state = await page.run(containerState);
-  assert.deepEqual(state.placement, ['fixed', '20px', '20px', '', '', 'column', '10000']);
+  assert.deepEqual(state.placement, ['fixed', '52px', '20px', '', '', 'column', '10000']);
   assert.deepEqual(state.texts, ['from page', 'from controller']);
 });
 

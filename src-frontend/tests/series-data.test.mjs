@@ -90,7 +90,7 @@ test('set_series_data for an unknown series warns and changes nothing', async ()
   assert.equal(await page.run(() => 'ghost' in window.seriesMap), false);
 });
 
-test('streaming: same time replaces, later time appends, earlier time is dropped with a warning', async () => {
+test('streaming: same time replaces, later time appends, earlier time is refused with a warning', async () => {
   await page.send(
     { action: 'set_series_data', id: 'line', data: points(3) },
     { action: 'update_series_data', id: 'line', data: { time: 1120, value: 20 } },
@@ -102,9 +102,40 @@ test('streaming: same time replaces, later time appends, earlier time is dropped
   assert.deepEqual(values, [[1000, 0], [1060, 1], [1120, 20], [1180, 30]]);
   assert.deepEqual((await page.consoleLines('error')), []);
   assert.deepEqual((await commandReports(page)).map((record) => record.message), [
-    "update_series_data on chart-0: dropped: the point is older than the series' last one",
+    'update_series_data on chart-0: point at 1000 (1970-01-01 00:16:40 UTC) is older than the last point of series "line"; refused',
     'update_series_data on chart-0: unknown series "ghost"',
   ]);
+});
+
+test('a full load out of time order or with repeated times is put in order, keeping the last of each, with one warning', async () => {
+  const at = (time, value) => ({ time, value });
+  const cases = [ // data -> the series' points, the warning
+    [[at(1000, 1), at(1060, 2), at(1120, 3)], [[1000, 1], [1060, 2], [1120, 3]], null],
+    [[at(1120, 3), at(1060, 2), at(1000, 1)], [[1000, 1], [1060, 2], [1120, 3]],
+      '2 of 3 points out of time order were sorted'],
+    [[at(1000, 1), at(1060, 2), at(1060, 9), at(1120, 3)], [[1000, 1], [1060, 9], [1120, 3]],
+      '1 with a repeated time were merged, keeping the last of each'],
+    [[at(1180, 4), at(1000, 1), at(1060, 2), at(1120, 3)], [[1000, 1], [1060, 2], [1120, 3], [1180, 4]],
+      '1 of 4 points out of time order were sorted'],
+    [[at('2024-01-06', 2), at({ year: 2024, month: 1, day: 5 }, 1), at(1704585600, 3), at(1704585600, null)],
+      [['2024-01-05', 1], ['2024-01-06', 2]],  // the last point of 7 Jan has no value, so the day is left out
+      '1 of 4 points out of time order were sorted, 1 with a repeated time were merged, keeping the last of each'],
+  ];
+  for (const [data, want, warning] of cases) {
+    const earlier = (await commandReports(page)).length;
+    await page.send({ action: 'set_series_data', id: 'line', data });
+    const loaded = await page.run(() => window.seriesMap.line.data().map((point) => [point.time, point.value]));
+    const day = (time) => (typeof time === 'object' ? `${time.year}-0${time.month}-0${time.day}` : time);
+    assert.deepEqual(loaded.map(([time, value]) => [day(time), value]), want, JSON.stringify(data));
+    const reports = (await commandReports(page)).slice(earlier).map(({ level, message }) => `${level} ${message}`);
+    assert.deepEqual(reports, warning ? [`WARN set_series_data on chart-0: series "line": ${warning}`] : []);
+  }
+  await page.send({ action: 'set_volume_data', id: 'candle', data: [
+    { time: 20, volume: 2, open: 1, close: 2 }, { time: 10, volume: 1, open: 1, close: 2 },
+  ] });
+  assert.deepEqual(await page.run(() => window.seriesMap['volume-candle'].data().map((bar) => bar.time)), [10, 20]);
+  assert.equal((await commandReports(page)).at(-1).message,
+    'set_volume_data on chart-0: volume of series "candle": 1 of 2 points out of time order were sorted');
 });
 
 test('revisions of one bar arriving together reach the toolkit once, with the same end result', async () => {
@@ -131,7 +162,7 @@ test('revisions of one bar arriving together reach the toolkit once, with the sa
   await page.send(
     bar(100, 2), bar(100, 3),                       // revisions of the last bar: only the final one counts
     bar(160, 4), bar(160, 5), bar(160, 6),          // a new bar and its revisions
-    bar(50, 7), bar(50, 8),                         // older than the last bar: ignored either way
+    bar(50, 7), bar(50, 8),                         // older than the last bar: refused either way
     // another series' update in between does not hide the later revision
     bar(160, 9), { action: 'update_series_data', id: 'line', data: { time: 1120, value: 1 } }, bar(160, 10),
     bar(160, 11), bar(160, 12, 'candle', { chartId: 'chart-1' }),  // the next one names another chart
@@ -154,7 +185,7 @@ test('a run of streamed points: each refused point is reported in its turn, its 
   await page.send(
     point(1180, 1), point(1240, 2),
     point('not a time', 3),                       // refused with an error
-    point(1000, 4),                               // older than the last bar: dropped with a warning
+    point(1000, 4),                               // older than the last bar: refused with a warning
     point(1300, 5),
     { action: 'no_such_action' },                 // ends the run, warned about after the error
     point(1360, 6), point(1360, 7), { ...point(1420, 8), chartId: 'chart-9' },
@@ -166,7 +197,7 @@ test('a run of streamed points: each refused point is reported in its turn, its 
   assert.equal(records[0][0], 'ERROR');
   assert.match(records[0][1], /^update_series_data on chart-0: /);
   assert.deepEqual(records.slice(1), [
-    ['WARN', "update_series_data on chart-0: dropped: the point is older than the series' last one"],
+    ['WARN', 'update_series_data on chart-0: point at 1000 (1970-01-01 00:16:40 UTC) is older than the last point of series "line"; refused'],
     ['WARN', 'no_such_action on chart-0: unknown command action'],
     ['WARN', 'update_series_data on chart-9: dropped: no chart "chart-9"'],
   ]);
@@ -235,7 +266,7 @@ test('volume: created once under "volume-" + id with its legend entry, colours, 
   assert.deepEqual(after, { same: true, bars: [[5, 1, up], [6, 2, down]], entries: 1 });
 });
 
-test('volume failures: no data refused before anything is created, older streamed bar dropped, missing histogram named', async () => {
+test('volume failures: no data refused before anything is created, older streamed bar refused with a warning, missing histogram named', async () => {
   await page.send(
     { action: 'update_volume_data', id: 'line', data: { time: 1, volume: 1 } },
     { action: 'set_volume_data', id: 'line' },
@@ -247,7 +278,7 @@ test('volume failures: no data refused before anything is created, older streame
   assert.deepEqual(reports, [
     'WARN update_volume_data on chart-0: unknown volume "line"',
     'WARN set_volume_data on chart-0: data is required',
-    "WARN update_volume_data on chart-0: dropped: the point is older than the series' last one",
+    'WARN update_volume_data on chart-0: point at 5 (1970-01-01 00:00:05 UTC) is older than the last point of the volume of series "candle"; refused',
     'WARN update_volume_data on chart-0: data is required',
   ]);
   const state = await page.run(() => ({
@@ -275,14 +306,16 @@ test('a load handed over in parts gives each kind of series what a whole one doe
       while (window.CommandQueue.isProcessing) await new Promise((resolve) => setTimeout(resolve, 5));
     };
     const found = [];
-    for (const [id, data] of [['candle', candles], ['line', candles], ['line', values], ['candle', values]]) {
+    const newestFirst = [...candles].reverse(); // put in order either way
+    for (const [id, data] of [['candle', candles], ['line', candles], ['line', values], ['candle', values], ['candle', newestFirst]]) {
       window.handleCommand({ action: 'set_series_data', id, data });
       await idle();
       const whole = JSON.stringify(window.seriesMap[id].data());
       window.handleCommand({ action: 'set_series_data', id, data: [] });
       inParts({ action: 'set_series_data', id, data });
       await idle();
-      if (JSON.stringify(window.seriesMap[id].data()) !== whole) found.push(`${id} from ${data === values ? 'values' : 'candles'}`);
+      if (JSON.stringify(window.seriesMap[id].data()) !== whole) found.push(`${id} from ${data === values ? 'values' : 'candles'}${data === newestFirst ? ' newest first' : ''}`);
+      if (window.seriesMap[id].data()[0]?.time !== 1000) found.push(`${id}: first point at ${window.seriesMap[id].data()[0]?.time}`);
     }
     return found;
   });

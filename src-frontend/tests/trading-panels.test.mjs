@@ -244,12 +244,12 @@ test('the execution panel follows its header when dragged, and only its header',
   });
   const [left, top] = await where();
   const header = await page.driver.findElement({ css: '.trade-header' });
-  await page.driver.actions().move({ origin: header }).press().move({ origin: header, x: 150, y: 90 }).release().perform();
-  assert.deepEqual(await where(), [left + 150, top + 90, 'auto', 'auto']);
+  await page.driver.actions().move({ origin: header }).press().move({ origin: header, x: 150, y: -90 }).release().perform();
+  assert.deepEqual(await where(), [left + 150, top - 90, 'auto', 'auto']);
 
   const field = await page.driver.findElement({ id: 'trade-qty' });
   await page.driver.actions().move({ origin: field }).press().move({ origin: field, x: 60, y: 60 }).release().perform();
-  assert.deepEqual((await where()).slice(0, 2), [left + 150, top + 90]);
+  assert.deepEqual((await where()).slice(0, 2), [left + 150, top - 90]);
 });
 
 test('lists of 100,000 build only the rows in view; wherever the list is scrolled, the rows there show', async () => {

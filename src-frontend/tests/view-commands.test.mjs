@@ -130,6 +130,35 @@ test('set_timezone re-installs the time formatters of every chart in the new zon
   assert.deepEqual(await page.consoleLines('error'), []);
 });
 
+test('tick marks show dates until the controller asks for times of day, and seconds where asked', async () => {
+  await page.load();
+  await page.send({ action: 'set_timezone', data: { timezone: 'UTC' } });
+  const TIME = 3;
+  const TIME_WITH_SECONDS = 4;
+  const midnight = Date.UTC(2024, 0, 6) / 1000;
+  const read = (chartId, [t, type, m]) => {
+    const { localization, timeScale } = window.charts[chartId].options();
+    return [timeScale.tickMarkFormatter(t + 5, type), timeScale.tickMarkFormatter(m, type), localization.timeFormatter(t + 5)];
+  };
+  const ticks = (chartId, type) => page.run(read, chartId, [T0, type, midnight]);
+  const steps = [ // command data for chart-1 -> chart-1's ticks of [09:30:05, midnight] and its crosshair label
+    [null, TIME, ['5 Jan', '6 Jan', '5 Jan 24 09:30']],
+    [{ timeScale: { timeVisible: true } }, TIME, ['09:30', '6 Jan', '5 Jan 24 09:30']],
+    [{ timeScale: { secondsVisible: true } }, TIME_WITH_SECONDS, ['09:30:05', '6 Jan', '5 Jan 24 09:30:05']],
+    [{ layout: { textColor: '#fff' } }, TIME_WITH_SECONDS, ['09:30:05', '6 Jan', '5 Jan 24 09:30:05']],
+    [{ timeScale: { timeVisible: false } }, TIME, ['5 Jan', '6 Jan', '5 Jan 24 09:30']],
+  ];
+  for (const [data, type, want] of steps) {
+    if (data) await page.send({ action: 'configure_chart', chartId: 'chart-1', data });
+    assert.deepEqual(await ticks('chart-1', type), want, JSON.stringify(data));
+  }
+  await page.send({ action: 'configure_chart', chartId: 'chart-1', data: { timeScale: { timeVisible: true, secondsVisible: false } } });
+  await page.send({ action: 'set_timezone', data: { timezone: 'Asia/Kolkata' } });
+  // The zone moves the clock, and midnight with it; another chart keeps its dates.
+  assert.deepEqual(await ticks('chart-1', TIME), ['15:00', '05:30', '5 Jan 24 15:00']);
+  assert.deepEqual(await ticks('chart-2', TIME), ['5 Jan', '6 Jan', '5 Jan 24 15:00']);
+});
+
 // Pixels of the toolkit's own rendering that are (nearly) the given colour, per third of the height.
 function colourByThird(r, g, b) {
   const canvas = window.charts['chart-0'].takeScreenshot();

@@ -63,7 +63,8 @@ def _stop(script):
     script.wait()
 
 
-def _buy_and_close(test, x, script):
+def lumora_window(x, script):
+    """The Window of the Lumora that `script` (from start()) started on `x`."""
     children = []
 
     def lumora_started():
@@ -72,7 +73,11 @@ def _buy_and_close(test, x, script):
         return bool(children)
 
     wait_until(lumora_started, "the script did not start Lumora")
-    window = Window(x, int(children[0]))
+    return Window(x, int(children[0]))
+
+
+def _buy_and_close(test, x, script):
+    window = lumora_window(x, script)
     window.id()
     window.click(*_buy_button(x, window))
     test.assertTrue(select.select([script.stdout], [], [], PATIENCE)[0], "the script did not answer BUY")

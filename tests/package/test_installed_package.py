@@ -85,6 +85,8 @@ class InstalledPackageTest(unittest.TestCase):
         self.assertFalse(root.path(f"{REPO}/python").exists(), "the checkout is in sight")
 
         root.run("dpkg", "-i", "lumora.deb")  # its dependencies are this Debian's packages
+        self.assertEqual(sorted(path.name for path in root.path("/usr/share/doc/lumora/examples").iterdir()),
+                         sorted(path.name for path in (REPO / "examples").iterdir() if path.suffix in (".py", ".csv")))
         found = root.run("python3", "-c", WHERE_FOUND).split()
         self.assertEqual(found, ["/usr/bin/python3", "/usr/lib/python3/dist-packages/lumora/__init__.py",
                                  "/usr/bin/lumora", lumora.__version__])
