@@ -3,8 +3,10 @@
 // development build (src-frontend/build.mjs minifies the result): its minified build
 // is not something a fix can be read or reviewed in. Each fix names the exact text it
 // replaces, and the build fails when that text is not found exactly once, so a
-// version change cannot silently skip or misapply one. Every fix keeps what the
-// toolkit draws and returns identical (src-frontend/tests/toolkit-fixes.test.mjs).
+// version change cannot silently skip or misapply one. Every fix for speed keeps what
+// the toolkit draws and returns identical (src-frontend/tests/toolkit-fixes.test.mjs);
+// a fix of a fault says what it changes, and its test shows the fault in the published
+// toolkit.
 import { PRODUCTION_BEHAVIOUR } from './toolkit-fixes/production-behaviour.mjs';
 import { LAZY_PLOT_LIST_INDICES } from './toolkit-fixes/lazy-plot-list-indices.mjs';
 import { PRICE_RANGES_ONCE_PER_TASK } from './toolkit-fixes/price-ranges-once-per-task.mjs';
@@ -29,6 +31,7 @@ import { LAST_VALUES_ONCE_PER_PAINT } from './toolkit-fixes/last-values-once-per
 import { LABEL_COORDINATES_SORTED_ONCE } from './toolkit-fixes/label-coordinates-sorted-once.mjs';
 import { FIRST_VALUES_ONCE_PER_PAINT } from './toolkit-fixes/first-values-once-per-paint.mjs';
 import { LONG_PAINTS_SPACED } from './toolkit-fixes/long-paints-spaced.mjs';
+import { ANIMATION_END_APPLIED } from './toolkit-fixes/animation-end-applied.mjs';
 
 export const TOOLKIT_SOURCE = 'lightweight-charts/dist/lightweight-charts.standalone.development.js';
 
@@ -57,6 +60,7 @@ export const TOOLKIT_PATCHES = [
   LABEL_COORDINATES_SORTED_ONCE,
   FIRST_VALUES_ONCE_PER_PAINT,
   LONG_PAINTS_SPACED,
+  ANIMATION_END_APPLIED,
 ];
 
 function occurrences(text, part) {

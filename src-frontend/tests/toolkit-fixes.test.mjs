@@ -592,3 +592,35 @@ describe('long paints', () => {
     assert.ok(ours.screenshotDrew && plain.screenshotDrew);
   });
 });
+
+// A fault of the published toolkit, mended: the scroll back to the latest bar did nothing
+// when its first frame came after the animation's end. The page is kept busy for longer
+// than the animation right after the call, as a loaded machine or a long drawing does.
+describe('animation end', () => {
+  async function scrolledBackAfterABusySpell(build) {
+    await page.navigate(`__test/toolkit.html?build=${build}`);
+    return page.run(async (options) => {
+      const chart = LightweightCharts.createChart(document.getElementById('chart'), options);
+      const series = chart.addSeries(LightweightCharts.LineSeries);
+      series.setData(Array.from({ length: 500 }, (_, k) => ({ time: 1700000000 + k * 60, value: k % 9 })));
+      const frame = () => new Promise((resolve) => requestAnimationFrame(resolve));
+      const timeScale = chart.timeScale();
+      timeScale.scrollToPosition(-200, false);
+      await frame(); await frame();
+      const away = timeScale.scrollPosition();
+      timeScale.scrollToRealTime();
+      const busyUntil = performance.now() + 600; // the animation lasts 400 ms
+      while (performance.now() < busyUntil);
+      await frame(); await frame();
+      return { away, after: timeScale.scrollPosition() };
+    }, CHART);
+  }
+
+  test('the scroll to the latest bar ends there even when its first frame comes after its end', async () => {
+    const plain = await scrolledBackAfterABusySpell('plain');
+    const ours = await scrolledBackAfterABusySpell('ours');
+    assert.ok(plain.away < -100 && ours.away < -100, JSON.stringify({ plain, ours }));
+    assert.equal(plain.after, plain.away, 'the published toolkit stays where it was');
+    assert.ok(Math.abs(ours.after) < 1, `ours ends at ${ours.after}`);
+  });
+});
