@@ -29,6 +29,7 @@ import { LAST_VALUES_ONCE_PER_PAINT } from './toolkit-fixes/last-values-once-per
 import { LABEL_COORDINATES_SORTED_ONCE } from './toolkit-fixes/label-coordinates-sorted-once.mjs';
 import { FIRST_VALUES_ONCE_PER_PAINT } from './toolkit-fixes/first-values-once-per-paint.mjs';
 import { LONG_PAINTS_SPACED } from './toolkit-fixes/long-paints-spaced.mjs';
+import { OLDER_DATA_PREPENDED } from './toolkit-fixes/older-data-prepended.mjs';
 
 export const TOOLKIT_SOURCE = 'lightweight-charts/dist/lightweight-charts.standalone.development.js';
 
@@ -57,6 +58,7 @@ export const TOOLKIT_PATCHES = [
   LABEL_COORDINATES_SORTED_ONCE,
   FIRST_VALUES_ONCE_PER_PAINT,
   LONG_PAINTS_SPACED,
+  OLDER_DATA_PREPENDED,
 ];
 
 function occurrences(text, part) {
