@@ -11,7 +11,10 @@ import {
   create_line_series, create_area_series, create_candlestick_series, create_histogram_series,
   update_series_options, remove_series, clear_all_series,
 } from './core/series.js';
-import { set_series_data, update_series_data, set_volume_data, update_volume_data } from './core/series-data.js';
+import {
+  set_series_data, update_series_data, set_volume_data, update_volume_data, prepend_series_data,
+} from './core/series-data.js';
+import { subscribe, unsubscribe } from './core/subscriptions.js';
 import {
   configure_chart, configure_price_scale, fit_content, set_visible_range, set_crosshair_mode,
   set_timezone, set_tooltip, set_watermark, take_screenshot,
@@ -43,7 +46,7 @@ export const CommandHandlers = {
   set_layout, show_notification, hide_loading,
   create_line_series, create_area_series, create_candlestick_series, create_histogram_series,
   update_series_options, remove_series, clear_all_series,
-  set_series_data, update_series_data, set_volume_data, update_volume_data,
+  set_series_data, update_series_data, set_volume_data, update_volume_data, prepend_series_data,
   configure_chart, configure_price_scale, fit_content, set_visible_range, set_crosshair_mode,
   set_timezone, set_tooltip, set_watermark, take_screenshot,
   set_sync,
@@ -57,6 +60,7 @@ export const CommandHandlers = {
   create_box, update_box, remove_box, remove_all_boxes,
   create_position, update_position, remove_position, remove_all_positions,
   create_line_tool, update_line_tool, remove_line_tool, remove_all_line_tools,
+  subscribe, unsubscribe,
   echo,
   ensurePaneLayout,
 };
