@@ -1,6 +1,7 @@
 // Series data: full loads, streamed points, and the volume histogram of a series.
 import { seriesMap, registerSeries, chartIdHolding } from './registries.js';
 import { timeInSeconds } from './time-values.js';
+import { keepingOtherChartsInPlace } from './sync.js';
 import { upcomingCommand, fieldsOf } from './queued-commands.js';
 import { CommandRefusal } from './protocol/command-fields.js';
 import { asText } from './as-text.js';
@@ -256,12 +257,14 @@ export function prepend_series_data(chart, fields, chartId) {
     }
   }
   const older = olderPoints(fields, points, series, 'data');
-  if (older.length > 0) series.prependData(older);
-  if (volume !== undefined) {
-    const volumeSeries = volumeSeriesOf(chart, chartId, seriesId);
-    const olderBars = olderPoints(fields, bars, volumeSeries, 'volume');
-    if (olderBars.length > 0) volumeSeries.prependData(olderBars);
-  }
+  keepingOtherChartsInPlace(chart, () => {
+    if (older.length > 0) series.prependData(older);
+    if (volume !== undefined) {
+      const volumeSeries = volumeSeriesOf(chart, chartId, seriesId);
+      const olderBars = olderPoints(fields, bars, volumeSeries, 'volume');
+      if (olderBars.length > 0) volumeSeries.prependData(olderBars);
+    }
+  });
   // An empty answer means there is no older history: the next request waits its minute.
   if (older.length === 0) return;
   publish(SERIES_DATA_PREPENDED, { chart, series, points: older });

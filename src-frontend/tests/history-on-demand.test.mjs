@@ -88,6 +88,17 @@ test('a prepend keeps the bars in view where they are and adds only older points
   ]);
 });
 
+test('with the charts in sync, a prepend moves none of them', async () => {
+  await page.send({ action: 'set_layout', layout: '2x1' }, { action: 'set_sync', data: { enabled: true } });
+  await show('chart-0', 300, 400);
+  await page.run(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+  const range = () => page.run(() => window.charts['chart-1'].timeScale().getVisibleLogicalRange());
+  const before = await range();
+  await page.send({ action: 'prepend_series_data', id: 'btc', data: bars(500, 500) });
+  await page.run(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+  assert.deepEqual(await range(), before);
+});
+
 test('a prepend out of order or for an unknown series changes nothing', async () => {
   const cases = [
     [{ id: 'btc', data: [bar(10), bar(9)] }, "prepend_series_data on chart-0: data[1].time must be a time after the one before it"],
