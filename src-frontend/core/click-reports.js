@@ -14,7 +14,7 @@ function barValues(bar) {
   return bar.value;
 }
 
-export function clickRecord(chartId, { time, point, paneIndex, seriesData, sourceEvent }) {
+function clickRecord(chartId, { time, point, paneIndex, seriesData, sourceEvent }) {
   const values = {};
   let price = null;
   for (const seriesId of chartSeriesMap[chartId] ?? []) {

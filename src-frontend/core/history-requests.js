@@ -10,16 +10,16 @@ import {
   SERIES_DATA_CHANGED, SERIES_DATA_PREPENDED, SUBSCRIBED, subscribe,
 } from './page-events.js';
 
-export const REPEAT_AFTER_MS = 60_000;
+const REPEAT_AFTER_MS = 60_000;
 
 const askedAt = new WeakMap(); // series -> performance.now() of its last record
 
 // The series' first bar lies no further left of the view than the view is wide.
-export function isFirstBarNear(range, firstIndex) {
+function isFirstBarNear(range, firstIndex) {
   return firstIndex >= range.from - (range.to - range.from);
 }
 
-export function checkHistoryNeed(chartId) {
+function checkHistoryNeed(chartId) {
   if (!isSubscribed(chartId, 'history')) return;
   const chart = charts[chartId];
   const seriesId = mainSeriesIdOf(chartId);
