@@ -155,21 +155,12 @@ HostReply get_chart_state(const nlohmann::json&) {
     return HostReply::resolved(to_json_text(request));
 }
 
-bool dispatch_host_command(std::string_view name, const nlohmann::json& args, const ReplyTo& reply) {
-    if (name == "frontend_ready") {
-        reply(frontend_ready(args));
-    } else if (name == "emit_to_backend") {
-        emit_to_backend(args, reply);
-    } else if (name == "page_log") {
-        page_log(args, reply);
-    } else if (name == "set_timezone") {
-        reply(set_timezone(args));
-    } else if (name == "get_chart_state") {
-        reply(get_chart_state(args));
-    } else {
-        return false;
-    }
-    return true;
+void add_host_commands(PageCalls& calls) {
+    calls.add_answering("frontend_ready", frontend_ready);
+    calls.add("emit_to_backend", emit_to_backend);
+    calls.add("page_log", page_log);
+    calls.add_answering("set_timezone", set_timezone);
+    calls.add_answering("get_chart_state", get_chart_state);
 }
 
 }  // namespace lumora

@@ -2,24 +2,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include <functional>
-#include <string>
 #include <string_view>
 
+#include "page_calls.hpp"
+
 namespace lumora {
-
-// The answer to a page call: a JSON result, or a rejection text.
-struct HostReply {
-    bool ok = true;
-    nlohmann::json value;  // the result when ok
-    std::string error;     // the rejection when not ok
-
-    static HostReply resolved(nlohmann::json result) { return {true, std::move(result), {}}; }
-    static HostReply rejected(std::string reason) { return {false, nullptr, std::move(reason)}; }
-};
-
-// Answers one page call, exactly once, on any thread.
-using ReplyTo = std::function<void(HostReply)>;
 
 // The commands the page may call. Each takes the page's argument object; members it
 // does not name are ignored, and arguments that are not an object count as missing.
@@ -45,9 +32,9 @@ HostReply get_chart_state(const nlohmann::json& args);
 // The target of the page's log records.
 inline constexpr std::string_view kPageTarget = "lumora_page";
 
-// Runs the command called `name`, which answers through `reply`; false (and no answer)
-// when the host has no command of that name.
-bool dispatch_host_command(std::string_view name, const nlohmann::json& args, const ReplyTo& reply);
+// Adds the commands above to the page's calls, under their names. The page itself calls
+// neither set_timezone nor get_chart_state; both stay on offer all the same.
+void add_host_commands(PageCalls& calls);
 
 // Whether frontend_ready has been called; once true, stays true.
 bool frontend_ready_flag();

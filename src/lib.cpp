@@ -68,9 +68,11 @@ void run() {
     shell::route_glib_logs();
 
     const shell::AppContext context = build_context_on_large_stack();
+    PageCalls calls;
+    add_host_commands(calls);
     int status = 0;
     try {
-        status = shell::ShellBuilder().host_commands(dispatch_host_command).setup(setup_step).run(context);
+        status = shell::ShellBuilder().page_calls(std::move(calls)).setup(setup_step).run(context);
     } catch (const std::exception& error) {
         panic(std::string("error while running the application: ") + error.what());
     }

@@ -2,7 +2,8 @@
 // readiness and only then subscribing to the controller's commands.
 import { asText } from './as-text.js';
 import { state } from './registries.js';
-import { hostBridge, emitToBackend } from './host.js';
+import { hostBridge } from './host.js';
+import { reportScriptError } from './page-log.js';
 import { handleCommand } from './command-queue.js';
 import { initCharts } from './chart-grid.js';
 import { hideLoader, setLoadingText } from './loader.js';
@@ -21,14 +22,6 @@ function stackOf(value) {
   return typeof stack === 'string' ? stack : '';
 }
 
-function reportJsError(data) {
-  try {
-    emitToBackend('js_error', data)?.catch((failure) => console.error('Error reporting failed:', failure));
-  } catch {
-    // Reporting is best effort; an error here must not raise another one.
-  }
-}
-
 function showErrorInOverlay(message, line, col) {
   const loading = document.getElementById('loading');
   if (!loading) return;
@@ -45,7 +38,7 @@ function showErrorInOverlay(message, line, col) {
 function onUncaughtError(message, url, line, col, error) {
   showErrorInOverlay(message, line, col);
   console.error('Global Error:', message, url, line, col, error);
-  reportJsError({ message: asText(message), url, line, col, stack: stackOf(error) });
+  reportScriptError({ message: asText(message), url, line, col, stack: stackOf(error) });
   // Not handled: the web view still writes its own console report.
   return false;
 }
@@ -53,7 +46,7 @@ function onUncaughtError(message, url, line, col, error) {
 function onUnhandledRejection(event) {
   const reason = event.reason;
   console.error('Unhandled Rejection:', reason);
-  reportJsError({ message: `Unhandled Rejection: ${asText(reason)}`, stack: stackOf(reason) });
+  reportScriptError({ message: `Unhandled Rejection: ${asText(reason)}`, stack: stackOf(reason) });
 }
 
 export function installErrorReporters() {

@@ -6,11 +6,14 @@
 // from page code have none. The console keeps its own lines; these are for the
 // controller.
 //
-// A flood of bad commands must not flood the controller: at most RECORDS_PER_SECOND
-// records go out in any one second; the rest are counted, and when that second is over
-// one WARN record says how many were left out.
+// Script errors go to the controller from here too, as js_error actions.
+//
+// A flood of bad commands, or a chart that throws at every paint, must not flood the
+// controller: at most RECORDS_PER_SECOND of these records and js_error reports together
+// go out in any one second; the rest are counted, and when that second is over one WARN
+// record says how many of each were left out.
 import { asText } from './as-text.js';
-import { hostBridge } from './host.js';
+import { hostBridge, emitToBackend } from './host.js';
 import { runningCommand } from './queued-commands.js';
 import { actionOf, chartIdOf } from './protocol/command-fields.js';
 
@@ -19,7 +22,8 @@ const SECOND_MS = 1000;
 
 let secondStart = -Infinity;
 let sentThisSecond = 0;
-let leftOut = 0;
+let leftOutRecords = 0;
+let leftOutErrors = 0;
 let summaryTimer = null;
 
 function send(level, message, line) {
@@ -31,16 +35,23 @@ function send(level, message, line) {
     .catch((failure) => console.error('Log record refused:', failure));
 }
 
+const counted = (count, what) => `${count} more ${what}${count === 1 ? '' : 's'}`;
+
 function sendLeftOutSummary() {
   summaryTimer = null;
-  const count = leftOut;
-  leftOut = 0;
+  const parts = [];
+  if (leftOutRecords > 0) parts.push(counted(leftOutRecords, 'page log record'));
+  if (leftOutErrors > 0) parts.push(counted(leftOutErrors, 'js_error report'));
+  leftOutRecords = 0;
+  leftOutErrors = 0;
   secondStart = performance.now();
   sentThisSecond = 1;
-  send('WARN', `${count} more page log record${count === 1 ? '' : 's'} left out in the last second`);
+  send('WARN', `${parts.join(' and ')} left out in the last second`);
 }
 
-function report(level, message, line) {
+// Whether one more report fits this second's budget; one that does not is counted for
+// the summary (`isScriptError` says in which count).
+function withinBudget(isScriptError) {
   const now = performance.now();
   if (now - secondStart >= SECOND_MS && summaryTimer === null) {
     secondStart = now;
@@ -48,11 +59,27 @@ function report(level, message, line) {
   }
   if (sentThisSecond < RECORDS_PER_SECOND) {
     sentThisSecond++;
-    send(level, message, line);
-    return;
+    return true;
   }
-  leftOut++;
+  if (isScriptError) leftOutErrors++;
+  else leftOutRecords++;
   summaryTimer ??= setTimeout(sendLeftOutSummary, secondStart + SECOND_MS - now);
+  return false;
+}
+
+function report(level, message, line) {
+  if (withinBudget(false)) send(level, message, line);
+}
+
+// A script error, as a js_error action, within the same budget as the log records.
+// Reporting is best effort: an error here must not raise another one.
+export function reportScriptError(data) {
+  if (!withinBudget(true)) return;
+  try {
+    emitToBackend('js_error', data)?.catch((failure) => console.error('Error reporting failed:', failure));
+  } catch {
+    // See above.
+  }
 }
 
 // The one wording of every report about a command. `command` is the command or its

@@ -41,6 +41,14 @@ test('each refused or failed command is one log record naming the action, the ch
   assert.deepEqual(await page.invokes('emit_to_backend'), [], 'no js_error, no other record');
 });
 
+test('a batch whose lines are not consecutive (a restored page\'s replay) names each line\'s number', async () => {
+  await page.run((text) => window.lumoraHost.deliverPart('command', text, 0, true, false, '4 9'),
+    [{ action: 'set_series_data', id: 'ghost', data: [] }, { action: 'fit_content', chartId: 'chart-9' }]
+      .map((command) => JSON.stringify(command)).join('\n'));
+  await page.waitForIdle();
+  assert.deepEqual((await commandReports(page)).map((report) => report.line), [4, 9]);
+});
+
 test('a flood of bad commands gives at most 100 records a second, then one that counts the rest', async () => {
   const flood = Array.from({ length: 1000 }, (_, n) => ({ action: 'no_such_action', n }));
   await page.send(...flood);
@@ -50,6 +58,21 @@ test('a flood of bad commands gives at most 100 records a second, then one that 
   const individual = all.filter((record) => !record.message.includes('left out'));
   assert.equal(individual.length, 100);
   assert.deepEqual(summary.args, { level: 'WARN', message: '900 more page log records left out in the last second' });
+});
+
+test('script errors share that budget: a chart that throws at every paint sends at most 100 reports a second', async () => {
+  await page.run(() => {
+    for (let n = 0; n < 300; n++) window.dispatchEvent(new ErrorEvent('error', { message: `paint ${n}` }));
+  });
+  await page.send(...Array.from({ length: 5 }, (_, n) => ({ action: 'no_such_action', n })));
+  const summary = await page.waitFor(() => window.__invokes.find(
+    (call) => call.command === 'page_log' && call.args.message.includes('left out')), 5000);
+  const errors = (await page.invokes('emit_to_backend')).filter((call) => call.args.action === 'js_error');
+  assert.equal(errors.length, 100);
+  assert.deepEqual(errors.slice(0, 2).map((call) => call.args.data.message), ['paint 0', 'paint 1']);
+  assert.deepEqual(summary.args, {
+    level: 'WARN', message: '5 more page log records and 200 more js_error reports left out in the last second',
+  });
 });
 
 test('a command object from page code nested deeper than 100 levels is refused; one at 100 runs', async () => {

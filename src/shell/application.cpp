@@ -23,23 +23,30 @@ std::string without_nul(std::string text) {
 }  // namespace
 
 void AppHandle::emit_command(std::string payload, std::size_t line) const {
-    window_->command_events().push(without_nul(std::move(payload)), line);
+    std::string text = without_nul(std::move(payload));
+    window_->journal().take_line(line, text);
+    window_->command_events().push(std::move(text), line);
 }
 
 void AppHandle::emit_command_part(std::string part) const {
-    window_->command_events().push_alone({EventBatch::Kind::LinePart, without_nul(std::move(part))});
+    std::string text = without_nul(std::move(part));
+    window_->journal().take_part(text);
+    window_->command_events().push_alone({EventBatch::Kind::LinePart, std::move(text)});
 }
 
 void AppHandle::emit_command_rest(std::string rest, std::size_t line) const {
-    window_->command_events().push_alone({EventBatch::Kind::LineRest, without_nul(std::move(rest)), line, line});
+    std::string text = without_nul(std::move(rest));
+    window_->journal().take_line(line, text);
+    window_->command_events().push_alone({EventBatch::Kind::LineRest, std::move(text), line, line});
 }
 
 void AppHandle::withdraw_command_parts() const {
+    window_->journal().withdraw_parts();
     window_->command_events().push_alone({EventBatch::Kind::LineWithdrawn, {}});
 }
 
-ShellBuilder& ShellBuilder::host_commands(HostCommandHandler handler) {
-    host_commands_ = std::move(handler);
+ShellBuilder& ShellBuilder::page_calls(PageCalls calls) {
+    page_calls_ = std::move(calls);
     return *this;
 }
 
@@ -63,11 +70,12 @@ int ShellBuilder::run(const AppContext& context) {
     g_signal_connect(app, "activate", G_CALLBACK(+[](GtkApplication* application, gpointer data) {
                          auto* state = static_cast<State*>(data);
                          if (state->window) return;
-                         state->window = std::make_unique<MainWindow>(application, state->builder->host_commands_);
+                         state->window = std::make_unique<MainWindow>(application, state->builder->page_calls_);
                          if (state->builder->setup_) state->builder->setup_(AppHandle(state->window.get()));
                      }),
                      &state);
-    const int status = g_application_run(G_APPLICATION(app), 0, nullptr);
+    const int loop_status = g_application_run(G_APPLICATION(app), 0, nullptr);
+    const int status = loop_status != 0 || !state.window ? loop_status : state.window->exit_status();
     // The window is gone; its object is left to process exit, since the intake thread
     // may still hold a handle to it.
     (void)state.window.release();

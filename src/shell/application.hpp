@@ -3,11 +3,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
 
-#include "host_commands.hpp"
+#include "page_calls.hpp"
 #include "shell/app_context.hpp"
 
 namespace lumora::shell {
@@ -20,7 +21,8 @@ public:
     explicit AppHandle(MainWindow* window) : window_(window) {}
     // Hand one `command` payload to the page with its input line number, in order; block
     // while the page is behind. A long payload may go in parts as it arrives: then its
-    // rest completes it, or the parts are withdrawn.
+    // rest completes it, or the parts are withdrawn. Each payload is kept in the replay
+    // journal too.
     void emit_command(std::string payload, std::size_t line) const;
     void emit_command_part(std::string part) const;
     void emit_command_rest(std::string rest, std::size_t line) const;
@@ -30,21 +32,19 @@ private:
     MainWindow* window_;
 };
 
-// Runs a host command by name, answering through the reply; false when the name is not
-// one of the host's.
-using HostCommandHandler = std::function<bool(std::string_view, const nlohmann::json&, const ReplyTo&)>;
 using SetupStep = std::function<void(const AppHandle&)>;
 
 class ShellBuilder {
 public:
-    ShellBuilder& host_commands(HostCommandHandler handler);
+    // The host's calls for the page; the window adds its own operations to them.
+    ShellBuilder& page_calls(PageCalls calls);
     ShellBuilder& setup(SetupStep step);
     // Runs the event loop until the window closes; returns the loop's exit status.
     // Throws std::runtime_error when the windowing system cannot be set up.
     int run(const AppContext& context);
 
 private:
-    HostCommandHandler host_commands_;
+    PageCalls page_calls_;
     SetupStep setup_;
 };
 

@@ -51,7 +51,9 @@
   }
 
   // Called by the host with every payload that arrived since its last call, in order.
-  // Payloads are consecutive input lines, the first of them numbered `firstLine`: each
+  // Payloads are consecutive input lines, the first of them numbered `firstLine`, or,
+  // when `firstLine` is text, lines numbered by its space-separated numbers (a page being
+  // restored is given again the lines that still count, which leave gaps): each
   // subscriber gets a payload with its line's number. A subscriber that throws must not
   // stop the batch, and its error must reach the page's global error handler rather than
   // vanish into the host's evaluation result. A subscriber that falls behind returns a
@@ -61,10 +63,11 @@
     const set = subscribers.get(event);
     if (!set || set.size === 0) return undefined;
     const handlers = [...set];
+    const numbers = typeof firstLine === 'string' ? firstLine.split(' ').map(Number) : null;
     let behind;
     for (let n = 0; n < payloads.length; n++) {
       const payload = payloads[n];
-      const line = firstLine === undefined ? undefined : firstLine + n;
+      const line = numbers ? numbers[n] : firstLine === undefined ? undefined : firstLine + n;
       for (const handler of handlers) {
         try {
           const result = handler(payload, line);

@@ -4,7 +4,8 @@
 // can be made to send what it shows to anyone, or to probe the machine's neighbours.
 // The web view applies this to every document as if our origin had sent it as a header;
 // navigations away from the origin are refused separately, in the window's policy
-// decisions.
+// decisions, and the hints on which the engine connects or resolves names by itself
+// (preconnect, dns-prefetch, prefetch) are turned off in its settings.
 //
 // Inline scripts and styles stay allowed: the page's markup calls its published names
 // from inline handlers and sets inline styles.

@@ -34,6 +34,9 @@ struct EventBatch {
     // rest completes (LineRest); its last line's (Lines).
     std::size_t first_line = 0;
     std::size_t last_line = 0;
+    // Lines that are not consecutive (a restored page's replay): each one's number, in
+    // order, separated by spaces; empty when `first_line` numbers them.
+    std::string line_numbers{};
 
     bool operator==(const EventBatch&) const = default;
 };

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "shell/grant.hpp"
+#include "lone_surrogates.hpp"
 
 namespace lumora::shell {
 namespace {
@@ -10,60 +10,6 @@ namespace {
 constexpr char kMalformed[] = "malformed call";
 
 struct TooDeep {};
-
-// The value of four hex digits at `at`, if there are four.
-std::optional<unsigned> hex4(std::string_view text, std::size_t at) {
-    if (at + 4 > text.size()) return std::nullopt;
-    unsigned value = 0;
-    for (std::size_t i = at; i < at + 4; ++i) {
-        const char c = text[i];
-        value <<= 4;
-        if (c >= '0' && c <= '9') {
-            value |= static_cast<unsigned>(c - '0');
-        } else if (c >= 'a' && c <= 'f') {
-            value |= static_cast<unsigned>(c - 'a' + 10);
-        } else if (c >= 'A' && c <= 'F') {
-            value |= static_cast<unsigned>(c - 'A' + 10);
-        } else {
-            return std::nullopt;
-        }
-    }
-    return value;
-}
-
-// The JSON text with every escaped lone surrogate replaced by \ufffd; nullopt when there
-// is none, which is nearly always. The JSON reader refuses lone surrogates, while the
-// page's JSON.stringify writes them as escapes. Escapes occur only inside strings, so
-// walking from backslash to backslash is enough.
-std::optional<std::string> with_lone_surrogates_replaced(std::string_view text) {
-    std::optional<std::string> repaired;
-    std::size_t copied = 0;
-    for (std::size_t at = text.find('\\'); at != std::string_view::npos; at = text.find('\\', at)) {
-        if (at + 1 >= text.size() || text[at + 1] != 'u') {
-            at += 2;  // a two-character escape, \\ among them
-            continue;
-        }
-        const auto unit = hex4(text, at + 2);
-        const bool high = unit && *unit >= 0xD800 && *unit <= 0xDBFF;
-        const bool low = unit && *unit >= 0xDC00 && *unit <= 0xDFFF;
-        if (high && at + 7 < text.size() && text[at + 6] == '\\' && text[at + 7] == 'u') {
-            const auto next = hex4(text, at + 8);
-            if (next && *next >= 0xDC00 && *next <= 0xDFFF) {
-                at += 12;  // a proper pair
-                continue;
-            }
-        }
-        if (high || low) {
-            if (!repaired) repaired.emplace();
-            repaired->append(text.substr(copied, at - copied));
-            repaired->append("\\ufffd");
-            copied = at + 6;
-        }
-        at += 6;
-    }
-    if (repaired) repaired->append(text.substr(copied));
-    return repaired;
-}
 
 }  // namespace
 
@@ -90,13 +36,6 @@ std::variant<Invocation, std::string> parse_invocation(std::string_view message)
     const auto args = parsed.find("args");
     return Invocation{command->get<std::string>(),
                       args == parsed.end() ? nlohmann::json::object() : std::move(*args)};
-}
-
-void route_invocation(const Invocation& call, const HostCommandHandler& host_commands,
-                      const ShellOperations& shell, const ReplyTo& reply) {
-    if (!is_granted(call.command)) return reply(HostReply::rejected(not_allowed_message(call.command)));
-    if (host_commands && host_commands(call.command, call.args, reply)) return;
-    reply(shell(call.command, call.args));
 }
 
 }  // namespace lumora::shell

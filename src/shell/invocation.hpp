@@ -3,13 +3,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include <functional>
 #include <string>
 #include <string_view>
 #include <variant>
 
-#include "host_commands.hpp"
-#include "shell/application.hpp"
 
 namespace lumora::shell {
 
@@ -28,14 +25,5 @@ struct Invocation {
 // page's JSON.stringify writes one) stands for U+FFFD, the replacement character: a
 // record holds text the controller can read as UTF-8.
 std::variant<Invocation, std::string> parse_invocation(std::string_view message);
-
-// Runs one of the shell's own operations: the current window's ("window.close", ...)
-// and event subscriptions ("event.listen", ...).
-using ShellOperations = std::function<HostReply(std::string_view operation, const nlohmann::json& args)>;
-
-// Checks the grant, then hands the call to the host commands or the window; answers
-// through `reply`.
-void route_invocation(const Invocation& call, const HostCommandHandler& host_commands,
-                      const ShellOperations& shell, const ReplyTo& reply);
 
 }  // namespace lumora::shell

@@ -1,5 +1,6 @@
 #include "shell/main_window.hpp"
 
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -7,7 +8,6 @@
 #include "shell/asset_scheme.hpp"
 #include "shell/asset_table.hpp"
 #include "shell/content_policy.hpp"
-#include "shell/grant.hpp"
 #include "shell/invocation.hpp"
 #include "shell/main_loop.hpp"
 #include "shell/window_icon.hpp"
@@ -37,10 +37,26 @@ constexpr std::size_t kMaxWaitingBatches = 4;
 // memory the parts hold on their way.
 constexpr int kPartsInFlight = 4;
 
+// Hints on which the engine connects, resolves a name (a query sent off the machine) or
+// fetches ahead on its own, which the content policy does not govern either. Each is
+// refused to the page as unsupported.
+void turn_off_unpoliced_loads(WebKitSettings* settings) {
+    static constexpr std::string_view kFeatures[] = {"LinkPreconnect", "LinkPreconnectEarlyHints", "LinkDNSPrefetch",
+                                                     "LinkPrefetch"};
+    WebKitFeatureList* features = webkit_settings_get_all_features();
+    for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
+        WebKitFeature* feature = webkit_feature_list_get(features, i);
+        for (const std::string_view name : kFeatures) {
+            if (name == webkit_feature_get_identifier(feature)) webkit_settings_set_feature_enabled(settings, feature, FALSE);
+        }
+    }
+    webkit_feature_list_unref(features);
+}
+
 }  // namespace
 
-MainWindow::MainWindow(GtkApplication* app, HostCommandHandler host_commands)
-    : host_commands_(std::move(host_commands)) {
+MainWindow::MainWindow(GtkApplication* app, PageCalls calls) : calls_(std::move(calls)) {
+    add_window_operations();
     window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
     gtk_window_set_application(window_, app);
     configure_window();
@@ -56,9 +72,49 @@ MainWindow::MainWindow(GtkApplication* app, HostCommandHandler host_commands)
     command_events_ = std::make_unique<EventBatcher>(kBatchBytes, kMaxWaitingBatches, [this] {
         run_on_main_loop([this] { deliver_pending_events(); });
     });
+    recovery_ = std::make_unique<PageRecovery>(
+        journal_, kBatchBytes, PageRecovery::Actions{[this] { load_page(); }, [this](int status) { end(status); }});
 
-    webkit_web_view_load_uri(web_view_, (std::string(kAppOrigin) + "/index.html").c_str());
+    load_page();
     gtk_widget_show_all(GTK_WIDGET(window_));
+}
+
+void MainWindow::load_page() {
+    webkit_web_view_load_uri(web_view_, (std::string(kAppOrigin) + "/index.html").c_str());
+}
+
+void MainWindow::end(int status) {
+    exit_status_ = status;
+    if (GtkApplication* app = gtk_window_get_application(window_)) g_application_quit(G_APPLICATION(app));
+}
+
+namespace {
+
+std::string_view termination_reason(WebKitWebProcessTerminationReason reason) {
+    switch (reason) {
+        case WEBKIT_WEB_PROCESS_CRASHED: return "crashed";
+        case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT: return "exceeded its memory limit";
+        case WEBKIT_WEB_PROCESS_TERMINATED_BY_API: return "was terminated";
+    }
+    return "ended";
+}
+
+}  // namespace
+
+void MainWindow::on_web_process_terminated(WebKitWebProcessTerminationReason reason) {
+    if (web_view_ == nullptr) return;  // the window is closing
+    // Calls into the old page are lost with it; the batch on its way is over.
+    ++page_generation_;
+    if (batch_in_flight_) {
+        batch_in_flight_ = false;
+        if (batch_from_batcher_) command_events_->finish();
+    }
+    parts_in_flight_ = 0;
+    part_batch_held_ = false;
+    const auto parts_given = static_cast<std::size_t>(line_parts_);
+    line_parts_ = 0;
+    command_subscribers_ = 0;
+    recovery_->page_ended(termination_reason(reason), parts_given);
 }
 
 void MainWindow::configure_window() {
@@ -120,6 +176,7 @@ WebKitWebView* MainWindow::create_web_view() {
     // Peer connections and media capture are loads the content policy does not govern.
     webkit_settings_set_enable_webrtc(settings, FALSE);
     webkit_settings_set_enable_media_stream(settings, FALSE);
+    turn_off_unpoliced_loads(settings);
     // The charts are all canvas. Measured under Xvfb (software GL), GPU-backed canvases
     // halve the paint rate of four streaming charts (3 against 7 frames/s).
     webkit_settings_set_enable_2d_canvas_acceleration(settings, FALSE);
@@ -138,6 +195,11 @@ WebKitWebView* MainWindow::create_web_view() {
                          return nullptr;
                      }),
                      nullptr);
+    g_signal_connect(view, "web-process-terminated",
+                     G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self) {
+                         static_cast<MainWindow*>(self)->on_web_process_terminated(reason);
+                     }),
+                     this);
     // A new document starts without subscribers.
     g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
                          if (event == WEBKIT_LOAD_STARTED) static_cast<MainWindow*>(self)->command_subscribers_ = 0;
@@ -179,6 +241,16 @@ void MainWindow::on_button_event(GdkEventButton* event) {
 
 namespace {
 
+// A record of the page's that the journal may keep: what the user changed, an answer.
+void take_page_record(ReplayJournal& journal, const nlohmann::json& args) {
+    if (!args.is_object()) return;
+    const auto action = args.find("action");
+    const auto data = args.find("data");
+    if (action != args.end() && action->is_string() && data != args.end()) {
+        journal.take_page_record(action->get<std::string>(), *data);
+    }
+}
+
 // Answers a page call; the reference on `reply` and `context` taken for it is released.
 void answer(JSCContext* context, WebKitScriptMessageReply* reply, const HostReply& result) {
     if (result.ok) {
@@ -207,75 +279,77 @@ void MainWindow::on_script_message(JSCValue* value, WebKitScriptMessageReply* re
         return;
     }
 
+    const Invocation& invocation = std::get<Invocation>(call);
+    if (recovery_->absorbs(invocation.command, invocation.args)) {
+        JSCValue* null = jsc_value_new_null(jsc_value_get_context(value));
+        webkit_script_message_reply_return_value(reply, null);
+        g_object_unref(null);
+        return;
+    }
+    if (invocation.command == "emit_to_backend") take_page_record(journal_, invocation.args);
+
     // A call may be answered later, from another thread: a record waiting for room on
     // standard output is admitted on the writer's thread.
     JSCContext* context = JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)));
     webkit_script_message_reply_ref(reply);
-    route_invocation(
-        std::get<Invocation>(call), host_commands_,
-        [this](std::string_view op, const nlohmann::json& args) { return shell_operation(op, args); },
-        [context, reply](HostReply result) {
-            if (g_main_context_is_owner(g_main_context_default())) {
-                answer(context, reply, result);
-            } else {
-                run_on_main_loop([context, reply, result = std::move(result)] { answer(context, reply, result); });
-            }
-        });
+    calls_.route(invocation.command, invocation.args, [context, reply](HostReply result) {
+        if (g_main_context_is_owner(g_main_context_default())) {
+            answer(context, reply, result);
+        } else {
+            run_on_main_loop([context, reply, result = std::move(result)] { answer(context, reply, result); });
+        }
+    });
 }
 
-HostReply MainWindow::shell_operation(std::string_view operation, const nlohmann::json& args) {
-    if (operation == "event.listen" || operation == "event.unlisten") {
-        const auto event = args.find("event");
-        if (event == args.end() || !event->is_string()) {
-            return HostReply::rejected("invalid args `event` for command `" + std::string(operation) +
-                                       "`: expected a string");
-        }
-        // Only `command` flows from host to page; other names have nothing to deliver.
-        if (*event == "command") {
-            command_subscribers_ += operation == "event.listen" ? 1 : -1;
-            if (command_subscribers_ < 0) command_subscribers_ = 0;
-            deliver_pending_events();
-        }
-        return HostReply::resolved(nullptr);
+HostReply MainWindow::change_subscription(const nlohmann::json& args, bool listen) {
+    const auto event = args.find("event");
+    if (event == args.end() || !event->is_string()) {
+        return HostReply::rejected(std::string("invalid args `event` for command `event.") +
+                                   (listen ? "listen" : "unlisten") + "`: expected a string");
     }
-    return window_operation(operation, args);
+    // Only `command` flows from host to page; other names have nothing to deliver.
+    if (*event == "command") {
+        command_subscribers_ += listen ? 1 : -1;
+        if (command_subscribers_ < 0) command_subscribers_ = 0;
+        deliver_pending_events();
+    }
+    return HostReply::resolved(nullptr);
 }
 
-HostReply MainWindow::window_operation(std::string_view operation, const nlohmann::json& args) {
-    if (operation == "window.minimize") {
+// What the page's title bar, drag region and bridge use of the window, and nothing more:
+// showing, hiding, focusing, moving or resizing the window, creating windows and file
+// access are not among them.
+void MainWindow::add_window_operations() {
+    calls_.add_answering("event.listen", [this](const nlohmann::json& args) { return change_subscription(args, true); });
+    calls_.add_answering("event.unlisten",
+                         [this](const nlohmann::json& args) { return change_subscription(args, false); });
+    calls_.add_answering("window.minimize", [this](const nlohmann::json&) {
         gtk_window_iconify(window_);
-    } else if (operation == "window.maximize") {
-        gtk_window_maximize(window_);
-    } else if (operation == "window.unmaximize") {
-        gtk_window_unmaximize(window_);
-    } else if (operation == "window.toggle_maximize") {
+        return HostReply::resolved(nullptr);
+    });
+    calls_.add_answering("window.toggle_maximize", [this](const nlohmann::json&) {
         if (gtk_window_is_maximized(window_)) {
             gtk_window_unmaximize(window_);
         } else {
             gtk_window_maximize(window_);
         }
-    } else if (operation == "window.close") {
+        return HostReply::resolved(nullptr);
+    });
+    calls_.add_answering("window.close", [this](const nlohmann::json&) {
         gtk_window_close(window_);
-    } else if (operation == "window.is_maximized") {
+        return HostReply::resolved(nullptr);
+    });
+    calls_.add_answering("window.is_maximized", [this](const nlohmann::json&) {
         return HostReply::resolved(static_cast<bool>(gtk_window_is_maximized(window_)));
-    } else if (operation == "window.start_drag") {
+    });
+    calls_.add_answering("window.start_drag", [this](const nlohmann::json&) {
         if (last_press_.down) {
             gtk_window_begin_move_drag(window_, static_cast<gint>(last_press_.button), last_press_.x_root,
                                        last_press_.y_root, last_press_.time);
             last_press_.down = false;
         }
-    } else if (operation == "window.title") {
-        return HostReply::resolved(gtk_window_get_title(window_));
-    } else if (operation == "window.set_title") {
-        const auto title = args.find("title");
-        if (title == args.end() || !title->is_string()) {
-            return HostReply::rejected("invalid args `title` for command `window.set_title`: expected a string");
-        }
-        gtk_window_set_title(window_, title->get<std::string>().c_str());
-    } else {
-        return HostReply::rejected(not_allowed_message(operation));
-    }
-    return HostReply::resolved(nullptr);
+        return HostReply::resolved(nullptr);
+    });
 }
 
 namespace {
@@ -292,12 +366,21 @@ void release_answer(GObject* source, GAsyncResult* result) {
 }  // namespace
 
 void MainWindow::deliver_pending_events() {
-    if (web_view_ == nullptr || command_subscribers_ == 0) return;
-    auto batch = command_events_->take();
-    if (!batch) return;
+    if (web_view_ == nullptr || command_subscribers_ == 0 || batch_in_flight_) return;
+    // A page being restored is given the journal's lines before anything that waited.
+    std::optional<EventBatch> batch;
+    if (recovery_->restoring()) batch = recovery_->next_batch();
+    batch_from_batcher_ = !batch;
+    if (!batch) {
+        batch = command_events_->take();
+        if (!batch) return;
+        // From here on the lines are the page's: a page that ends gets them again.
+        if (batch->last_line != 0) journal_.commit_through(batch->last_line);
+    }
+    batch_in_flight_ = true;
     switch (batch->kind) {
         case EventBatch::Kind::Lines:
-            deliver_part(std::move(batch->text), 0, true, false, batch->first_line);
+            deliver_part(std::move(batch->text), 0, true, false, batch->first_line, batch->line_numbers);
             break;
         case EventBatch::Kind::LinePart:
             deliver_part(std::move(batch->text), line_parts_++, false, true, 0);
@@ -319,7 +402,8 @@ void MainWindow::deliver_pending_events() {
     }
 }
 
-void MainWindow::deliver_part(std::string text, int index, bool last, bool one_line, std::size_t first_line) {
+void MainWindow::deliver_part(std::string text, int index, bool last, bool one_line, std::size_t first_line,
+                              const std::string& line_numbers) {
     // The string's own bytes up to its terminating NUL become the string value: no copy.
     auto* kept = new std::string(std::move(text));
     GBytes* bytes = g_bytes_new_with_free_func(kept->c_str(), kept->size() + 1,
@@ -337,24 +421,33 @@ void MainWindow::deliver_part(std::string text, int index, bool last, bool one_l
     g_variant_dict_insert_value(&arguments, "last", g_variant_new_int32(last ? 1 : 0));
     g_variant_dict_insert_value(&arguments, "oneLine", g_variant_new_int32(one_line ? 1 : 0));
     // A double holds every line number below 2^53 exactly; the page's numbers are doubles.
-    g_variant_dict_insert_value(&arguments, "firstLine", g_variant_new_double(static_cast<double>(first_line)));
+    g_variant_dict_insert_value(&arguments, "firstLine",
+                                line_numbers.empty() ? g_variant_new_double(static_cast<double>(first_line))
+                                                     : g_variant_new_string(line_numbers.c_str()));
     GVariant* packed = g_variant_ref_sink(g_variant_dict_end(&arguments));
     // The page's deliverPart() returns a promise while its command queue is long; the
     // next batch waits for the last part's answer, which keeps the page's backlog bounded
     // as well as ours.
     static constexpr char kDeliverPart[] =
         "return window.lumoraHost.deliverPart(\"command\", part, index, last !== 0, oneLine !== 0, firstLine);";
+    // The answer names the page it came from: one from a page that has ended is ignored.
+    struct Sent {
+        MainWindow* window;
+        std::uint64_t page;
+    };
     const GAsyncReadyCallback on_answer =
-        last ? +[](GObject* source, GAsyncResult* result, gpointer self) {
+        last ? +[](GObject* source, GAsyncResult* result, gpointer data) {
                   release_answer(source, result);
-                  static_cast<MainWindow*>(self)->finish_batch();
+                  const std::unique_ptr<Sent> sent(static_cast<Sent*>(data));
+                  if (sent->page == sent->window->page_generation_) sent->window->finish_batch();
               }
-             : +[](GObject* source, GAsyncResult* result, gpointer self) {
+             : +[](GObject* source, GAsyncResult* result, gpointer data) {
                    release_answer(source, result);
-                   static_cast<MainWindow*>(self)->on_part_answered();
+                   const std::unique_ptr<Sent> sent(static_cast<Sent*>(data));
+                   if (sent->page == sent->window->page_generation_) sent->window->on_part_answered();
                };
     webkit_web_view_call_async_javascript_function(web_view_, kDeliverPart, -1, packed, nullptr, nullptr, nullptr,
-                                                   on_answer, this);
+                                                   on_answer, new Sent{this, page_generation_});
     g_variant_unref(packed);
 }
 
@@ -367,7 +460,9 @@ void MainWindow::on_part_answered() {
 }
 
 void MainWindow::finish_batch() {
-    if (command_events_->finish()) deliver_pending_events();
+    batch_in_flight_ = false;
+    if (batch_from_batcher_) command_events_->finish();
+    deliver_pending_events();
 }
 
 }  // namespace lumora::shell

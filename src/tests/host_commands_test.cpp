@@ -167,28 +167,31 @@ TEST(FrontendReadyDeathTest, SetsTheFlagThatStaysSet) {
         ::testing::ExitedWithCode(0), "");
 }
 
-TEST(Dispatch, RoutesTheHostsCommandsAndNothingElse) {
+TEST(HostCommands, AreThePageCallsOfTheirNames) {
     StdoutCapture capture;
+    PageCalls calls;
+    add_host_commands(calls);
     std::vector<HostReply> answers;
     const ReplyTo collect = [&](HostReply reply) { answers.push_back(std::move(reply)); };
-    EXPECT_FALSE(dispatch_host_command("get_state", json::object(), collect));
-    EXPECT_FALSE(dispatch_host_command("Frontend_ready", json::object(), collect));
-    EXPECT_TRUE(answers.empty());
-
-    ASSERT_TRUE(dispatch_host_command("frontend_ready", json::object(), collect));
+    calls.route("frontend_ready", json::object(), collect);
     EXPECT_TRUE(frontend_ready_flag());
-    ASSERT_TRUE(dispatch_host_command("get_chart_state", json::object(), collect));
-    ASSERT_TRUE(dispatch_host_command("set_timezone", json{{"tz", "Nowhere"}}, collect));
-    ASSERT_TRUE(dispatch_host_command("emit_to_backend", json{{"action", "a"}, {"data", 1}}, collect));
-    ASSERT_TRUE(dispatch_host_command("page_log", json{{"level", "INFO"}, {"message", "m"}}, collect));
+    calls.route("get_chart_state", json::object(), collect);
+    calls.route("set_timezone", json{{"tz", "Nowhere"}}, collect);
+    calls.route("emit_to_backend", json{{"action", "a"}, {"data", 1}}, collect);
+    calls.route("page_log", json{{"level", "INFO"}, {"message", "m"}}, collect);
+    // Names are exact.
+    calls.route("Frontend_ready", json::object(), collect);
+    calls.route("get_state", json::object(), collect);
 
-    ASSERT_EQ(answers.size(), 5u);
+    ASSERT_EQ(answers.size(), 7u);
     EXPECT_TRUE(answers[0].ok);
     EXPECT_EQ(answers[0].value, nullptr);
     EXPECT_EQ(answers[1].value, R"({"action":"get_state","chartId":"chart-0"})");
     EXPECT_EQ(answers[2].error, "failed to parse timezone");
     EXPECT_TRUE(answers[3].ok);
     EXPECT_TRUE(answers[4].ok);
+    EXPECT_EQ(answers[5].error, "command Frontend_ready not allowed");
+    EXPECT_EQ(answers[6].error, "command get_state not allowed");
     EXPECT_EQ(capture.take(),
               "{\"action\":\"a\",\"data\":1}\n"
               "{\"action\":\"log\",\"level\":\"INFO\",\"message\":\"m\",\"target\":\"lumora_page\"}\n");

@@ -3,6 +3,7 @@ on an X server of the test module's own (the library's Xvfb, with openbox as the
 manager so that size limits, centring and closing behave as on a desktop)."""
 
 import json
+import os
 import shutil
 import subprocess
 import tempfile
@@ -173,6 +174,24 @@ def _area(x, window):
     except KeyError:  # gone since the search, as a tooltip may be
         return 0
     return width * height
+
+
+def web_process(pid):
+    """The PID of the web process that shows the page of Lumora `pid` (a child of it; no
+    sandbox helper stands between them here), or None while there is none."""
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as stat:
+                text = stat.read()
+        except OSError:  # ended since the listing
+            continue
+        name, parent = text[text.index("(") + 1:text.rindex(")")], int(text[text.rindex(")") + 2:].split()[1])
+        # The kernel keeps the first 15 bytes of a process's name.
+        if parent == pid and name == "WebKitWebProces":
+            return int(entry)
+    return None
 
 
 def wait_until(condition, failure, timeout=10):

@@ -55,3 +55,9 @@ def columns_with(rows, colour, tolerance=8, min_pixels=1):
 
 def hex_colour(text):
     return tuple(int(text[i:i + 2], 16) for i in (1, 3, 5))
+
+
+def differing_pixels(rows, other, tolerance=0):
+    """How many pixels of two images of one size differ by more than `tolerance` in a channel."""
+    return sum(1 for row, other_row in zip(rows, other) for pixel, other_pixel in zip(row, other_row)
+               if any(abs(a - b) > tolerance for a, b in zip(pixel, other_pixel)))

@@ -51,19 +51,15 @@ TEST(ContentPolicy, ThePageReachesNothingOutsideItsOrigin) {
     GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
     std::optional<nlohmann::json> results;
 
-    const HostCommandHandler host = [&](std::string_view name, const nlohmann::json& args, const ReplyTo& reply) {
-        if (name == "get_chart_state") {
-            reply(HostReply::resolved(listener.port()));
-        } else if (name == "emit_to_backend") {
-            results = args.value("data", nlohmann::json());
-            reply(HostReply::resolved(nullptr));
-            g_main_loop_quit(loop);
-        } else {
-            reply(HostReply::resolved(nullptr));
-        }
-        return true;
-    };
-    const auto window = std::make_unique<MainWindow>(nullptr, host);
+    PageCalls calls;
+    calls.add_answering("frontend_ready", [](const nlohmann::json&) { return HostReply::resolved(nullptr); });
+    calls.add_answering("get_chart_state", [&](const nlohmann::json&) { return HostReply::resolved(listener.port()); });
+    calls.add_answering("emit_to_backend", [&](const nlohmann::json& args) {
+        results = args.value("data", nlohmann::json());
+        g_main_loop_quit(loop);
+        return HostReply::resolved(nullptr);
+    });
+    const auto window = std::make_unique<MainWindow>(nullptr, std::move(calls));
     const guint timeout = g_timeout_add_seconds(60, +[](gpointer data) -> gboolean {
         g_main_loop_quit(static_cast<GMainLoop*>(data));
         return G_SOURCE_REMOVE;
@@ -77,6 +73,11 @@ TEST(ContentPolicy, ThePageReachesNothingOutsideItsOrigin) {
         EXPECT_EQ(results->value(kind, ""), "refused") << kind;
     }
     EXPECT_EQ(results->value("ownOrigin", ""), "loaded");
+    // Hints the engine would act on by itself: connecting, resolving a name (which sends
+    // a query off the machine) or fetching ahead.
+    for (const char* hint : {"preconnect", "dns-prefetch", "prefetch"}) {
+        EXPECT_EQ(results->at("hints").value(hint, true), false) << hint;
+    }
     // A beacon or a background image would be sent without the page hearing of it:
     // give them as long as the awaited loads took to fail, and more.
     const guint grace = g_timeout_add(500, +[](gpointer data) -> gboolean {

@@ -3,33 +3,15 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 
-#include <string>
-#include <vector>
-
 #include "logging.hpp"
+#include "shell/tests/capturing_sink.hpp"
 
 namespace lumora::shell {
 namespace {
 
-struct Captured {
-    Level level;
-    std::string target, message;
-};
-
-class CapturingSink : public Sink {
-public:
-    bool enabled(Level level) const override { return level != Level::Trace; }
-    void log(const Record& record) override {
-        records.push_back({record.level, std::string(record.target), std::string(record.message)});
-    }
-    void flush() override {}
-    std::vector<Captured> records;
-};
-
 TEST(GlibLogBridge, LibraryMessagesBecomeRecordsUnderTheirDomain) {
-    static CapturingSink sink;  // the process's one sink, for this test binary
-    ASSERT_TRUE(set_sink(sink));
-    set_max_level(Level::Debug);
+    CapturingSink& sink = capturing_sink();
+    sink.records.clear();
     route_glib_logs();
 
     g_log_structured("Gtk", G_LOG_LEVEL_WARNING, "MESSAGE", "cannot do %d things", 3);

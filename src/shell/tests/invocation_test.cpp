@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
 
 namespace lumora::shell {
 namespace {
@@ -59,37 +58,6 @@ TEST(Invocation, RefusesValuesNestedBeyondTheLimitWithoutCrashing) {
     // The depth that took the host down, and far beyond it.
     EXPECT_EQ(refusal(nested(45'000)), expected);
     EXPECT_EQ(refusal(nested(5'000'000)), expected);
-}
-
-TEST(Invocation, OnlyGrantedCallsReachTheHostOrTheWindow) {
-    std::vector<std::string> reached;
-    const HostCommandHandler host = [&](std::string_view name, const nlohmann::json&, const ReplyTo& reply) {
-        if (name != "frontend_ready") return false;
-        reached.push_back("host:" + std::string(name));
-        reply(HostReply::resolved(nullptr));
-        return true;
-    };
-    const ShellOperations window = [&](std::string_view op, const nlohmann::json&) {
-        reached.push_back("window:" + std::string(op));
-        return HostReply::resolved(true);
-    };
-    const auto route = [&](const char* command) {
-        std::vector<HostReply> answers;
-        route_invocation({command, {}}, host, window, [&](HostReply reply) { answers.push_back(std::move(reply)); });
-        EXPECT_EQ(answers.size(), 1u) << command;
-        return answers.empty() ? HostReply::rejected("no answer") : answers.front();
-    };
-
-    EXPECT_TRUE(route("frontend_ready").ok);
-    EXPECT_TRUE(route("window.is_maximized").ok);
-    for (const char* refused : {"window.show", "window.hide", "window.set_focus", "window.set_position",
-                                "window.set_size", "window.start_resize_drag", "window.create", "fs.read_file",
-                                "no_such_command", ""}) {
-        const HostReply reply = route(refused);
-        EXPECT_FALSE(reply.ok) << refused;
-        EXPECT_NE(reply.error.find("not allowed"), std::string::npos) << reply.error;
-    }
-    EXPECT_EQ(reached, (std::vector<std::string>{"host:frontend_ready", "window:window.is_maximized"}));
 }
 
 }  // namespace
