@@ -18,6 +18,15 @@ comparison; every ratio is taken within a round, then its best and median are re
   d  200,000 update_series_data lines, each a new bar, into a series of 10,000 bars, end
      to end in Lumora, beside the same appends through update() of our toolkit build in a
      plain page. Goals: at least 50,000 updates/s, and at least 0.7 of the plain page's rate.
+  e  one set_series_data of 1,000,000 candles in Lumora, from the first byte to the first
+     paint on screen (the first X damage of the window once the pipe took the line,
+     build/frame_counter), beside the sum of the limits of its stages measured in the
+     same round: the pipe (the line written into cat), JSON.parse of the same text in a
+     plain page, and our toolkit build's setData plus first paint there. Goals: at most
+     1.2 times that sum, and the web process' peak memory at most 250 MB above what it
+     held before the line.
+  f  one set_series_data of 10,000,000 candles: that it loads, its time to the page's
+     answer and the web process' peak memory above what it held before the line.
 
 The plain pages run in MiniBrowser under WebKitWebDriver (bench/plain_page.mjs).
 
@@ -49,8 +58,8 @@ import time
 
 # The throughput benchmark's helpers; importing it also puts this checkout's client
 # library on the path.
-from throughput import (FRAME_COUNTER, ROOT, SERIES_SETUP, FrameCounter, Measured, candles, compact, load_line,
-                        machine)
+from throughput import (FRAME_COUNTER, ROOT, SERIES_SETUP, FrameCounter, Measured, candles, compact, display_env,
+                        load_line, machine, read_status_kb)
 import lumora  # noqa: E402
 
 PLAIN_PAGE = os.path.join(ROOT, "bench", "plain_page.mjs")
@@ -71,13 +80,15 @@ APPEND_HISTORY = 10_000
 APPENDS = 200_000
 APPEND_CHUNK = 10_000
 
-GOALS = {"a": 2.0, "b": 0.8, "c": 0.5, "c_memory_mb": 800, "d_rate": 50_000, "d": 0.7}
+HUGE_LOAD_BARS = 10_000_000
+
+GOALS = {"a": 2.0, "b": 0.8, "c": 0.5, "c_memory_mb": 800, "d_rate": 50_000, "d": 0.7, "e": 1.2,
+         "e_memory_mb": 250}
 
 
 def plain_page(jobs, display, timeout):
     """One JSON result per job from bench/plain_page.mjs."""
-    env = dict(os.environ, DISPLAY=display)
-    done = subprocess.run(["node", PLAIN_PAGE, *jobs], env=env, capture_output=True, text=True, timeout=timeout,
+    done = subprocess.run(["node", PLAIN_PAGE, *jobs], env=display_env(display), capture_output=True, text=True, timeout=timeout,
                           cwd=ROOT)
     if done.returncode != 0:
         raise RuntimeError("plain page failed: %s" % done.stderr.strip()[-2000:])
@@ -160,6 +171,50 @@ def timed_run(binary, display, setup, work, timeout):
         host_after, web_after = subject.cpu()
         return {"written": written, "total": total, "host_cpu": host_after - host_cpu, "web_cpu": web_after - web_cpu,
                 "web_kb": subject.memory()[1]}
+    finally:
+        subject.close()
+
+
+def pipe_seconds(line):
+    """Seconds a pipe takes the line, read at the other end by cat as fast as it comes."""
+    sink = subprocess.Popen(["cat"], stdin=subprocess.PIPE, stdout=subprocess.DEVNULL)
+    started = time.monotonic()
+    sink.stdin.write(line)
+    sink.stdin.close()
+    sink.wait()
+    return time.monotonic() - started
+
+
+def load_to_screen(binary, display, line, timeout):
+    """One set_series_data line into a fresh Lumora: seconds from its first byte to the
+    window's first paint once the pipe took the last byte, seconds to the page's answer,
+    and the web process' resident memory before the line and its peak, in kB."""
+    subject = Measured(binary, display, verbose=False)
+    app = subject.app
+    try:
+        app.send_raw(SERIES_SETUP)
+        app.wait_idle(timeout)
+        time.sleep(1.0)
+        (web,) = subject.web_processes()
+        before_kb = read_status_kb(web, "VmRSS")
+        counter = subprocess.Popen([FRAME_COUNTER, FrameCounter(app.process.pid, display, 0).window, "%d" % timeout,
+                                    "--times"], env=display_env(display), stdout=subprocess.PIPE, text=True)
+        time.sleep(0.2)  # the counter is listening
+        t0 = time.monotonic()
+        app.send_raw(line)
+        app.flush(timeout)
+        written = time.monotonic()
+        app.wait_idle(timeout)
+        answered = time.monotonic() - t0
+        time.sleep(1.0)
+        counter.terminate()
+        frames = [float(out.split("=", 1)[1]) for out in counter.communicate()[0].splitlines()
+                  if out.startswith("frame=")]
+        if subject.js_errors:
+            raise RuntimeError("js_error records: %s" % subject.js_errors[:3])
+        painted = next((t - t0 for t in frames if t >= written), None)
+        return {"painted": painted, "answered": answered, "before_kb": before_kb,
+                "peak_kb": read_status_kb(web, "VmHWM")}
     finally:
         subject.close()
 
@@ -282,6 +337,20 @@ def one_round(binary, display, timeout, prepared, cases):
         (reference,) = plain_page(["load:plain:%d" % LOAD_BARS], display, timeout)
         got["c_plain_s"] = reference["ms"] / 1000
 
+    if "e" in cases:
+        run = load_to_screen(binary, display, prepared["load"], timeout)
+        got["e_lumora_s"] = run["painted"]
+        got["e_above_mb"] = (run["peak_kb"] - run["before_kb"]) / 1024
+        got["e_pipe_s"] = pipe_seconds(prepared["load"])
+        parse, load = plain_page(["parse:ours:%d" % LOAD_BARS, "load:ours:%d" % LOAD_BARS], display, timeout)
+        got["e_parse_s"], got["e_setdata_s"] = parse["ms"] / 1000, load["ms"] / 1000
+        got["e_limits_s"] = got["e_pipe_s"] + got["e_parse_s"] + got["e_setdata_s"]
+
+    if "f" in cases:
+        run = load_to_screen(binary, display, prepared["huge"], timeout)
+        got["f_answered_s"] = run["answered"]
+        got["f_above_mb"] = (run["peak_kb"] - run["before_kb"]) / 1024
+
     if "d" in cases:
         seconds, _ = end_to_end(binary, display, SERIES_SETUP + load_line(candles(APPEND_HISTORY)),
                                 prepared["appends"], timeout)
@@ -297,7 +366,8 @@ def ratios(rounds):
         return r[key] / r[reference] if r.get(key) and r.get(reference) else None
 
     return [{"a": ratio(r, "a_ours_1000000", "a_ours_10000"), "b": ratio(r, "b_stream_fps", "b_trivial_fps"),
-             "c": ratio(r, "c_lumora_s", "c_plain_s"), "d": ratio(r, "d_lumora_rate", "d_plain_rate")}
+             "c": ratio(r, "c_lumora_s", "c_plain_s"), "d": ratio(r, "d_lumora_rate", "d_plain_rate"),
+             "e": ratio(r, "e_lumora_s", "e_limits_s")}
             for r in rounds]
 
 
@@ -327,7 +397,15 @@ def report(rounds):
               row("c  s, published toolkit's setData + first paint", "c_plain_s", "%.2f", False),
               row("c  MB, web process peak memory", "c_web_mb", "%.0f", False),
               row("d  updates/s, Lumora, new bars end to end", "d_lumora_rate", "%.0f", True),
-              row("d  updates/s, our toolkit's update() loop", "d_plain_rate", "%.0f", True)]
+              row("d  updates/s, our toolkit's update() loop", "d_plain_rate", "%.0f", True),
+              row("e  s, Lumora, 1,000,000 candles, first byte to first paint on screen", "e_lumora_s", "%.2f", False),
+              row("e  s, the stages' limits: pipe", "e_pipe_s", "%.2f", False),
+              row("e  s, the stages' limits: JSON.parse in a plain page", "e_parse_s", "%.2f", False),
+              row("e  s, the stages' limits: our toolkit's setData + first paint", "e_setdata_s", "%.2f", False),
+              row("e  s, the stages' limits, their sum", "e_limits_s", "%.2f", False),
+              row("e  MB, web process peak above its memory before the line", "e_above_mb", "%.0f", False),
+              row("f  s, Lumora, 10,000,000 candles, first byte to the page's answer", "f_answered_s", "%.1f", False),
+              row("f  MB, web process peak above its memory before the line", "f_above_mb", "%.0f", False)]
     per_round = ratios(rounds)
     lines += ["", "Goals (ratios within each round; best and median over the rounds):"]
 
@@ -352,6 +430,16 @@ def report(rounds):
         lines.append("  %-6s d Lumora's appends: best %.0f/s, median %.0f/s (goal >= %d/s)" % (
             "met" if rate_median >= GOALS["d_rate"] else "MISSED", rate_best, rate_median, GOALS["d_rate"]))
     verdict("d", "d Lumora's appends / the toolkit's own update() loop", GOALS["d"], True)
+    verdict("e", "e Lumora's load to the screen / the sum of its stages' limits", GOALS["e"], False)
+    above = [r["e_above_mb"] for r in rounds if r.get("e_above_mb") is not None]
+    if above:
+        lines.append("  %-6s e web process peak above its memory before the line: %.0f MB at most (goal <= %d MB)" % (
+            "met" if max(above) <= GOALS["e_memory_mb"] else "MISSED", max(above), GOALS["e_memory_mb"]))
+    huge = [r for r in rounds if "f_answered_s" in r]
+    if huge:
+        lines.append("  %-6s f 10,000,000 candles loaded in every round: %s s; peak %s MB above the memory before" % (
+            "met", ", ".join("%.1f" % r["f_answered_s"] for r in huge),
+            ", ".join("%.0f" % r["f_above_mb"] for r in huge)))
     lines += ["", "Machine load (1-minute average) at the start of each round: "
               + ", ".join("%.2f" % r["load"] for r in rounds)]
     return "\n".join(lines)
@@ -366,10 +454,10 @@ def main(argv=None):
                    "bench/results/paint_and_load.txt, or paint_and_load_stages.txt with --stages)")
     p.add_argument("--stages", action="store_true", help="case c's stages instead of the four cases")
     p.add_argument("--append-stages", action="store_true", help="case d's stages instead of the four cases")
-    p.add_argument("--cases", default="abcd", help="which cases to measure, e.g. 'c' (default: all four)")
+    p.add_argument("--cases", default="abcdef", help="which cases to measure, e.g. 'c' (default: all six)")
     args = p.parse_args(argv)
-    if not args.cases or set(args.cases) - set("abcd"):
-        raise SystemExit("--cases takes letters among a, b, c and d")
+    if not args.cases or set(args.cases) - set("abcdef"):
+        raise SystemExit("--cases takes letters among a, b, c, d, e and f")
     for needed in (args.lumora, FRAME_COUNTER):
         if not os.access(needed, os.X_OK):
             raise SystemExit("%s is missing; build first" % needed)
@@ -384,7 +472,8 @@ def main(argv=None):
     prepared = {
         "stream": stream_slices(FPS_SECONDS + 1.0, STREAM_RATE, revise_only=False),
         "trivial": stream_slices(FPS_SECONDS + 1.0, TRIVIAL_RATE, revise_only=True),
-        "load": load_line(candles(LOAD_BARS)) if "c" in args.cases else None,
+        "load": load_line(candles(LOAD_BARS)) if set("ce") & set(args.cases) else None,
+        "huge": load_line(candles(HUGE_LOAD_BARS)) if "f" in args.cases else None,
         "appends": append_lines(),
     }
     rounds = []

@@ -5,6 +5,7 @@
 //
 //   node bench/plain_page.mjs frame:BUILD:BARS ...    script ms per frame after one update
 //   node bench/plain_page.mjs load:BUILD:BARS ...     ms of setData plus the first paint
+//   node bench/plain_page.mjs parse:BUILD:BARS ...    ms of JSON.parse of a full load's text
 //   node bench/plain_page.mjs appends:BUILD:BARS:N    ms of N update() calls that each add a
 //                                                     bar to a series of BARS, and the paint
 //   node bench/plain_page.mjs stages:ours:BARS        ms of each page stage of one
@@ -14,6 +15,11 @@
 //                                                     update_series_data lines, each a new
 //                                                     bar, into a series of BARS in
 //                                                     Lumora's own page
+//   node bench/plain_page.mjs gestures:BUILD:BARS:LAYOUT  charts laid out as Lumora's
+//                                                     ("single" or "2x2") for a caller to
+//                                                     drag and zoom; prints where they are,
+//                                                     then waits until stdin closes
+//                                                     (bench/gestures.py)
 // BUILD is "plain" (the toolkit as published) or "ours" (src-frontend/dist, as Lumora
 // ships it; build it first).
 import { readdirSync } from 'node:fs';
@@ -253,6 +259,70 @@ async function appendStages(page, bars, count) {
 // As the host bounds a batch (src/shell/main_window.cpp); the lines are ASCII.
 const HOST_BATCH_CHARS = 1 << 20;
 
+// The toolkit alone, laid out as Lumora lays out its charts in the same window size:
+// a 32 px band where Lumora has its title bar, then a grid of cells with 1 px borders
+// and 4 px gaps. Each chart gets the series Lumora's gesture case gives it (candles;
+// in 2x2 also volume on an overlay scale and a moving average), with the toolkit's
+// default look. Returns the title the window shows and each chart's box in the viewport.
+function setUpGestures(bars, layout, title) {
+  const cells = layout === '2x2' ? 4 : 1;
+  document.body.innerHTML = '';
+  Object.assign(document.body.style, { margin: '0', overflow: 'hidden', background: '#131722' });
+  const grid = document.createElement('div');
+  Object.assign(grid.style, {
+    display: 'grid', gap: '4px', marginTop: '32px', height: 'calc(100vh - 32px)',
+    gridTemplate: cells === 4 ? '1fr 1fr / 1fr 1fr' : '1fr / 1fr',
+  });
+  document.body.appendChild(grid);
+  const candle = (k) => {
+    const open = 100 + (k % 50) * 0.1;
+    const close = open + (k % 3 ? 0.3 : -0.2);
+    return { time: 1_600_000_000 + 60 * k, open, high: Math.max(open, close) + 0.1, low: Math.min(open, close) - 0.1, close };
+  };
+  const candles = Array.from({ length: bars }, (_, k) => candle(k));
+  const boxes = [];
+  for (let n = 0; n < cells; n++) {
+    const cell = document.createElement('div');
+    Object.assign(cell.style, { position: 'relative', border: '1px solid #ffffff1f', minWidth: '0', minHeight: '0' });
+    grid.appendChild(cell);
+    const chart = LightweightCharts.createChart(cell, {
+      width: cell.clientWidth,
+      height: cell.clientHeight,
+      localization: { locale: 'en-GB' },
+      timeScale: { timeVisible: true, secondsVisible: false, barSpacing: 10 },
+    });
+    const series = chart.addSeries(LightweightCharts.CandlestickSeries, {});
+    series.setData(candles);
+    if (cells === 4) {
+      const volume = chart.addSeries(LightweightCharts.HistogramSeries, { priceFormat: { type: 'volume' }, priceScaleId: 'volume' });
+      volume.priceScale().applyOptions({ scaleMargins: { top: 0.8, bottom: 0 } });
+      volume.setData(candles.map((bar, k) => ({ time: bar.time, value: 1000 + (k % 70) * 10,
+        color: bar.close >= bar.open ? 'rgba(38, 166, 154, 0.5)' : 'rgba(239, 83, 80, 0.5)' })));
+      chart.addSeries(LightweightCharts.LineSeries, { color: '#2962ff', lineWidth: 2 })
+        .setData(candles.map((bar) => ({ time: bar.time, value: bar.close - 0.5 })));
+    }
+    // As Lumora shows a load of more than a few points.
+    chart.timeScale().fitContent();
+    const box = cell.getBoundingClientRect();
+    boxes.push({ left: box.left, top: box.top, width: box.width, height: box.height });
+  }
+  document.title = title;
+  return boxes;
+}
+
+async function gestures(page, build, bars, layout) {
+  await page.navigate(`__test/toolkit.html?build=${build}`);
+  // The viewport as large as Lumora's window: the browser's own bar comes on top.
+  const outer = await page.run(() => ({ bar: window.outerHeight - window.innerHeight }));
+  await page.driver.manage().window().setRect({ width: CHART_WINDOW.width, height: CHART_WINDOW.height + outer.bar });
+  const title = `plain-gestures-${process.pid}`;
+  const cells = await page.run(setUpGestures, bars, layout, title);
+  const viewport = await page.run(() => ({ top: window.outerHeight - window.innerHeight, width: innerWidth, height: innerHeight }));
+  return { title, viewport, cells };
+}
+// Lumora's window.
+const CHART_WINDOW = { width: 1400, height: 900 };
+
 const JOBS = {
   async frame(page) {
     return page.run(async (count, visible, perBar) => {
@@ -278,6 +348,23 @@ const JOBS = {
       }
       return { ms: frames.reduce((a, b) => a + b, 0) / frames.length };
     }, FRAMES, VISIBLE_BARS, UPDATES_PER_BAR);
+  },
+
+  // JSON.parse of set_series_data text of BARS candles, written as the benchmark writes it.
+  async parse(page, bars) {
+    return page.run(async (count) => {
+      const items = [];
+      for (let k = 0; k < count; k++) {
+        const open = 100 + (k % 50) * 0.1;
+        const close = open + (k % 3 ? 0.3 : -0.2);
+        items.push(`{"time":${1_600_000_000 + 60 * k},"open":${open.toFixed(2)},"high":${(Math.max(open, close) + 0.1).toFixed(2)},"low":${(Math.min(open, close) - 0.1).toFixed(2)},"close":${close.toFixed(2)}}`);
+      }
+      const line = `{"action":"set_series_data","chartId":"chart-0","id":"bench","data":[${items.join(',')}]}`;
+      await new Promise((resolve) => setTimeout(resolve, 500));
+      const start = performance.now();
+      JSON.parse(line);
+      return { ms: performance.now() - start };
+    }, bars);
   },
 
   async load(page) {
@@ -318,6 +405,11 @@ try {
     if (job === 'appendstages' && build === 'ours') {
       console.log(JSON.stringify({ job, build, bars: Number(bars), count: Number(count),
         ...await appendStages(page, Number(bars), Number(count)) }));
+      continue;
+    }
+    if (job === 'gestures') {
+      console.log(JSON.stringify({ job, build, bars: Number(bars), ...await gestures(page, build, Number(bars), count) }));
+      await new Promise((resolve) => { process.stdin.on('data', () => {}).once('end', resolve); });
       continue;
     }
     if (job === 'stages' && build === 'ours') {

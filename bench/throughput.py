@@ -33,6 +33,9 @@ both) and reported as the ratio annotated / plain, which should stay close to 1:
      meanwhile (plain twin kp: the same scroll without the drawings)
   l  as b, with the execution, positions and trend panels shown and filled, as the demo
      starts (plain twin: b itself), with its paint rate beside b's
+Trading panel cases:
+  m  one update_positions of N open positions into the shown positions panel
+  n  one update_history of N closed trades
 
     python3 bench/throughput.py                 # the full set, written to bench/results/latest.txt
     python3 bench/throughput.py --quick         # small sizes, a smoke run
@@ -66,10 +69,10 @@ FRAME_COUNTER = os.path.join(ROOT, "build", "frame_counter")
 FULL_SIZES = {"a": [200_000, 5_000_000], "b": [200_000], "c": [100_000, 1_000_000], "d": [200_000],
               "e": [1_000_000], "f": [1_000_000], "g": [200_000],
               "h": [10_000], "hp": [10_000], "i": [100_000], "ip": [100_000], "j": [200_000],
-              "k": [600], "kp": [600], "l": [200_000]}
+              "k": [600], "kp": [600], "l": [200_000], "m": [100_000], "n": [100_000]}
 QUICK_SIZES = {"a": [20_000], "b": [20_000], "c": [10_000], "d": [20_000], "e": [10_000], "f": [10_000],
                "g": [20_000], "h": [2_000], "hp": [2_000], "i": [10_000], "ip": [10_000], "j": [20_000],
-               "k": [180], "kp": [180], "l": [20_000]}
+               "k": [180], "kp": [180], "l": [20_000], "m": [10_000], "n": [10_000]}
 CLIENT_CASES = ("e", "f", "g")
 CLIENT_COST_TARGET = 0.10  # of the case's end-to-end time
 # A pipe that reads and discards: the client's own cost without the page's.
@@ -90,6 +93,12 @@ DRAWN_BARS = 1_000  # case k: the drawings lie on the last this many bars of eac
 # Fibonacci retracements in turn).
 CHART_BOXES, CHART_POSITIONS, CHART_LINE_TOOLS = 125, 25, 50
 PACING = {"d": PACED_SLICE_S, "k": SCROLL_FRAME_S, "kp": SCROLL_FRAME_S}  # seconds between written chunks
+
+
+def display_env(display):
+    """The environment for a program on `display`: this process's own when it is None
+    (the display this process has)."""
+    return dict(os.environ) if display is None else lumora.display.display_environment(display)
 
 
 def compact(obj):
@@ -327,6 +336,17 @@ def trading_panels_lines():
     return b"".join((compact(command) + "\n").encode() for command in commands)
 
 
+def trading_list_line(action, n):
+    """One update_positions or update_history of N records."""
+    if action == "update_positions":
+        records = [{"side": "buy" if k % 2 else "sell", "qty": 1 + k % 5, "entry": 100.0 + k % 50, "price": 101.0,
+                    "tp": 110.0, "sl": 90.0, "pnl": round((k % 21 - 10) * 0.5, 2)} for k in range(n)]
+    else:
+        records = [{"side": "buy" if k % 2 else "sell", "qty": 1 + k % 5, "entry": 100.0 + k % 50, "exit": 101.0,
+                    "pnl": round((k % 21 - 10) * 0.5, 2)} for k in range(n)]
+    return (compact({"action": action, "data": records}) + "\n").encode()
+
+
 def candle_values(k):
     """The candle of case c's k-th bar, as numbers (rounded as case c's text writes them)."""
     o = round(100.0 + (k % 50) * 0.1, 2)
@@ -372,6 +392,9 @@ def prepare(case, n):
         return scroll_setup(case == "k", start), scroll_chunks(n, start), n * len(SCROLL_CHARTS)
     if case == "c":
         return SERIES_SETUP, [load_line(candles(n))], 1
+    if case in ("m", "n"):
+        shown = (compact({"action": "set_trading_visibility", "data": {"visible": True}}) + "\n").encode()
+        return shown, [trading_list_line("update_positions" if case == "m" else "update_history", n)], 1
     if case == "e":
         return SERIES_SETUP, candle_dicts(n, start), 1
     if case == "f":
@@ -434,7 +457,7 @@ class FrameCounter:
     """Paints of Lumora's window over a fixed span, counted from X damage reports by build/frame_counter."""
 
     def __init__(self, pid, display, seconds):
-        self.env = dict(os.environ) if display is None else lumora.display.display_environment(display)
+        self.env = display_env(display)
         found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid)],
                                env=self.env, capture_output=True, text=True).stdout.split()
         if not found:
@@ -531,8 +554,10 @@ TITLES = {
     "k": "scroll 4 charts with 800 drawings",
     "kp": "plain k: the same scroll, no drawings",
     "l": "as b, trading and trend panels shown",
+    "m": "update_positions, N rows in one line",
+    "n": "update_history, N rows in one line",
 }
-SINGLE_LINE_CASES = ("c", "e", "f", "i", "ip")
+SINGLE_LINE_CASES = ("c", "e", "f", "i", "ip", "m", "n")
 RAW_TWIN = {"e": "c", "f": "c", "g": "b"}
 
 

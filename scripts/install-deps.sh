@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 packages=(
   build-essential cmake pkg-config
-  libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev nlohmann-json3-dev libgtest-dev libx11-dev libxdamage-dev
+  libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev nlohmann-json3-dev libgtest-dev libx11-dev libxdamage-dev libxtst-dev
   tzdata nodejs npm python3
   python3-pandas python3-pip python3-setuptools python3-wheel
   xvfb xauth xdotool imagemagick webkit2gtk-driver x11-utils openbox wmctrl fonts-noto-color-emoji

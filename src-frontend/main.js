@@ -22,6 +22,7 @@ import {
   positionsState, updatePositionsUI, updateHistoryUI, switchTradingTab, setupPositionsPanel,
 } from './chrome/positions-panel.js';
 import { toggleTrendInfo } from './chrome/trend-panel.js';
+import { setupBackdrop } from './chrome/backdrop.js';
 import { showIndicatorSettings, closeModal } from './indicators/settings-dialog.js';
 import { MarkerManager, connectMarkers } from './annotations/marker-manager.js';
 import { PriceLineManager } from './annotations/price-lines.js';
@@ -84,6 +85,7 @@ CommandQueue.handlers = CommandHandlers;
 connectSubsystems();
 window.addEventListener('contextmenu', (event) => event.preventDefault());
 installErrorReporters();
+setupBackdrop();
 window.addEventListener('resize', resizeShownCharts);
 publish();
 bootstrap();

@@ -1,6 +1,7 @@
 import json
 import logging
 import os
+import select
 import signal
 import subprocess
 import sys
@@ -59,12 +60,43 @@ class DescribeTest(unittest.TestCase):
         self.assertIn("chars)", shot)
 
 
-def run_demo(mode, record_path, extra_args=(), **popen):
+def run_demo(test, mode, record_path, extra_args=()):
+    """The demo against the fake, stopped with everything it started when `test` ends.
+
+    It gets a session of its own, so that its Lumora goes with it, and SIGINT at its
+    default: a suite started from a background job inherits the signal as ignored, and
+    Python then never turns it into KeyboardInterrupt."""
     # The fake draws nothing; naming a display keeps the demo from starting an Xvfb for it.
     env = dict(os.environ, FAKE_LUMORA_MODE=mode, FAKE_LUMORA_RECORD=record_path, DISPLAY=":fake")
     args = [sys.executable, CONTROLLER, "--lumora", FAKE, "--bars", "300", "--rate", "20",
             "--bar-seconds", "0.25", "--seed", "1", *extra_args]
-    return subprocess.Popen(args, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, **popen)
+    proc = subprocess.Popen(args, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, start_new_session=True,
+                            preexec_fn=lambda: signal.signal(signal.SIGINT, signal.SIG_DFL))
+    test.addCleanup(stop_session, proc)
+    return proc
+
+
+def read_until(stream, text, timeout):
+    """What `stream` gives until `text` has come, as bytes; fails after `timeout` seconds."""
+    deadline = time.monotonic() + timeout
+    got = b""
+    while text not in got:
+        remaining = deadline - time.monotonic()
+        if remaining <= 0 or not select.select([stream], [], [], remaining)[0]:
+            raise AssertionError(f"no {text!r} within {timeout} s; got {got[-500:]!r}")
+        chunk = os.read(stream.fileno(), 1 << 16)
+        if not chunk:
+            raise AssertionError(f"the stream ended before {text!r}; got {got[-500:]!r}")
+        got += chunk
+    return got
+
+
+def stop_session(proc):
+    try:
+        os.killpg(proc.pid, signal.SIGKILL)
+    except ProcessLookupError:
+        pass  # everything in it has ended
+    proc.communicate()
 
 
 class ControllerWithFakeLumoraTest(unittest.TestCase):
@@ -76,7 +108,7 @@ class ControllerWithFakeLumoraTest(unittest.TestCase):
         self.tmp.cleanup()
 
     def test_setup_streaming_and_indicator_round_trips(self):
-        proc = run_demo("indicators", self.record)
+        proc = run_demo(self, "indicators", self.record)
         _, err = proc.communicate(timeout=60)
         err = err.decode()
         self.assertEqual(proc.returncode, 0, err)
@@ -211,22 +243,15 @@ class ControllerWithFakeLumoraTest(unittest.TestCase):
         self.assertIn(first_time + 60, times)
 
     def test_interrupt_closes_lumora(self):
-        proc = run_demo("idle", self.record)
-        deadline = time.monotonic() + 30
-        while time.monotonic() < deadline:
-            if os.path.exists(self.record):
-                with open(self.record) as f:
-                    if '"set_sync"' in f.read():
-                        break
-            time.sleep(0.05)
-        else:
-            self.fail("the demo never finished its set-up")
-        with open(self.record + ".pid") as f:
+        proc = run_demo(self, "idle", self.record)
+        err = read_until(proc.stderr, b"[demo] streaming", timeout=30)
+        with open(self.record + ".pid") as f:  # written before the fake's ready line
             child = int(f.read())
         proc.send_signal(signal.SIGINT)
-        _, err = proc.communicate(timeout=15)
-        self.assertEqual(proc.returncode, 130, err.decode())
-        self.assertIn("interrupted, closing Lumora", err.decode())
+        _, rest = proc.communicate(timeout=15)
+        err = (err + rest).decode()
+        self.assertEqual(proc.returncode, 130, err)
+        self.assertIn("interrupted, closing Lumora", err)
         with self.assertRaises(ProcessLookupError):
             os.kill(child, 0)
 

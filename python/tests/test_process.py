@@ -1,4 +1,5 @@
 """Starting, feeding and ending the process, against the fake."""
+import logging
 import os
 import shutil
 import signal
@@ -92,10 +93,24 @@ class StartAndEndTest(unittest.TestCase):
             fake.start("die", capture_stderr=True)
 
     def test_no_ready_line_within_the_timeout(self):
+        # The wait starts once the fake's log record is in, which its start-up may take
+        # longer than the timeout to write on a loaded machine.
+        logged = threading.Event()
+        handler = logging.Handler()
+        handler.emit = lambda record: logged.set()
+        log = logging.getLogger("lumora.fake_lumora")
+        log.addHandler(handler)
+        self.addCleanup(log.removeHandler, handler)
+        level = log.level
+        log.setLevel(logging.DEBUG)
+        self.addCleanup(log.setLevel, level)
+        app = fake.start("mute", wait_ready=False)
+        self.addCleanup(app.terminate)
+        self.assertTrue(logged.wait(60), "the fake wrote no log record")
         started = time.monotonic()
         with self.assertRaisesRegex(lumora.LumoraError, r"not ready within 0.5 s; its last log records:\n"
                                                         r"  DEBUG fake_lumora: setup step done"):
-            fake.start("mute", ready_timeout=0.5)
+            app.wait_ready(0.5)
         self.assertLess(time.monotonic() - started, 10)
 
     def test_leaving_the_block_ends_input_and_waits_for_the_exit(self):

@@ -2,6 +2,7 @@
 // of a carrier's full loads to its segmented line. Only the drawing shows: the carrier
 // is made invisible but keeps giving the drawing its time and price scales.
 import { seriesMap } from '../core/registries.js';
+import { LoadRows } from '../core/load-rows.js';
 import { SERIES_DATA_CHANGED, subscribe } from '../core/page-events.js';
 import { SegmentedLinePrimitive } from './segmented-line.js';
 import { SegmentedBandPrimitive } from './segmented-band.js';
@@ -40,5 +41,6 @@ export function create_segmented_band(chart, { id, options, data }) {
 
 // A full load of the carrier draws the segmented line through the same points.
 export function connectSegmentedLines() {
-  subscribe(SERIES_DATA_CHANGED, ({ series, points }) => series._segmentedPlugin?.setData(points));
+  subscribe(SERIES_DATA_CHANGED, ({ series, points }) => series._segmentedPlugin?.setData(
+    points instanceof LoadRows ? points.toPoints() : points));
 }

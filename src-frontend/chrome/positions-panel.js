@@ -2,6 +2,7 @@
 // tabs under a running P/L and win-rate summary. Every text from the controller goes
 // in as text.
 import { showNotification } from './notifications.js';
+import { VisibleRows } from './visible-rows.js';
 
 // Published on the page's global object through accessors (main.js).
 export const positionsState = {
@@ -43,6 +44,56 @@ function row(...cells) {
   return tr;
 }
 
+function positionRow(position) {
+  return row(
+    sideCell(position.side, position.side === 'buy' ? 'side-buy' : 'side-sell'),
+    cell(String(position.qty)),
+    cell(twoDecimals(position.entry)),
+    cell(twoDecimals(position.price)),
+    cell(levelText(position.tp)),
+    cell(levelText(position.sl)),
+    cell(twoDecimals(position.pnl), pnlClass(position.pnl)),
+  );
+}
+
+function tradeRow(trade) {
+  return row(
+    sideCell(trade.side, `side-${trade.side}`),
+    cell(String(trade.qty)),
+    cell(twoDecimals(trade.entry)),
+    cell(twoDecimals(trade.exit)),
+    cell(twoDecimals(trade.pnl), pnlClass(trade.pnl)),
+  );
+}
+
+// Each table shows only the rows in view of the panel's scrolling list.
+const LISTS = { 'positions-body': [7, positionRow], 'history-body': [5, tradeRow] };
+const shownLists = new Map(); // table body -> its VisibleRows
+
+function listOf(body) {
+  let list = shownLists.get(body);
+  if (!list) {
+    const [columns, makeRow] = LISTS[body.id];
+    list = new VisibleRows(body, document.getElementById('positions-container') ?? body, columns, makeRow);
+    shownLists.set(body, list);
+  }
+  return list;
+}
+
+// After a scroll, a tab switch or a new size of the list, once a frame.
+let renderRequested = false;
+function renderShownLists() {
+  if (renderRequested) return;
+  renderRequested = true;
+  requestAnimationFrame(() => {
+    renderRequested = false;
+    for (const [body, list] of shownLists) {
+      if (body.isConnected) list.render();
+      else shownLists.delete(body);
+    }
+  });
+}
+
 function sum(records) {
   return records.reduce((total, record) => total + record.pnl, 0);
 }
@@ -72,15 +123,7 @@ export function updatePositionsUI(positions) {
   }
   if (positions.length > 0) panel.classList.remove('hidden');
 
-  body.replaceChildren(...positions.map((position) => row(
-    sideCell(position.side, position.side === 'buy' ? 'side-buy' : 'side-sell'),
-    cell(String(position.qty)),
-    cell(twoDecimals(position.entry)),
-    cell(twoDecimals(position.price)),
-    cell(levelText(position.tp)),
-    cell(levelText(position.sl)),
-    cell(twoDecimals(position.pnl), pnlClass(position.pnl)),
-  )));
+  listOf(body).show(positions);
   updatePerformanceSummary(sum(positions), undefined);
 }
 
@@ -88,13 +131,7 @@ export function updateHistoryUI(trades) {
   const body = document.getElementById('history-body');
   if (!body) return;
   const list = trades ?? [];
-  body.replaceChildren(...list.map((trade) => row(
-    sideCell(trade.side, `side-${trade.side}`),
-    cell(String(trade.qty)),
-    cell(twoDecimals(trade.entry)),
-    cell(twoDecimals(trade.exit)),
-    cell(twoDecimals(trade.pnl), pnlClass(trade.pnl)),
-  )));
+  listOf(body).show(list);
   const winners = list.filter((trade) => trade.pnl > 0).length;
   // Text with one decimal ("0.0" for losers only), or the number 0 for no trades.
   const wr = list.length > 0 ? ((winners / list.length) * 100).toFixed(1) : 0;
@@ -117,6 +154,7 @@ export function switchTradingTab(tab) {
   historyTab.classList.toggle('active', !showActive);
   activeContent.classList.toggle('hidden', !showActive);
   historyContent.classList.toggle('hidden', showActive);
+  renderShownLists();
   showNotification(showActive ? 'Viewing Active Positions' : 'Viewing Trade History', 'info', 1200);
 }
 
@@ -131,9 +169,18 @@ function onHistoryTabClick(event) {
   switchTradingTab('history');
 }
 
+const watchedBoxes = new WeakSet();
+
 export function setupPositionsPanel() {
   document.getElementById('tab-active')?.addEventListener('click', onActiveTabClick);
   document.getElementById('tab-history')?.addEventListener('click', onHistoryTabClick);
+  const box = document.getElementById('positions-container');
+  if (box && !watchedBoxes.has(box)) {
+    watchedBoxes.add(box);
+    box.addEventListener('scroll', renderShownLists, { passive: true });
+    // Shown after being hidden, the list has a height to fill.
+    new ResizeObserver(renderShownLists).observe(box);
+  }
 }
 
 // --- commands ---

@@ -4,7 +4,8 @@ import { asText } from './as-text.js';
 import { state } from './registries.js';
 import { hostBridge } from './host.js';
 import { reportScriptError } from './page-log.js';
-import { handleCommand } from './command-queue.js';
+import { handleCommand, handleParsedLine } from './command-queue.js';
+import { StreamedLine } from './streamed-line.js';
 import { initCharts } from './chart-grid.js';
 import { hideLoader, setLoadingText } from './loader.js';
 
@@ -78,7 +79,10 @@ async function connect(bridge) {
   }
   // The host starts forwarding input shortly after frontend_ready; subscribe at once.
   if (typeof bridge.listen === 'function') {
-    Promise.resolve(bridge.listen('command', (payload, line) => handleCommand(payload, line)))
+    // A long line comes parsed, by a StreamedLine, as its parts arrived.
+    const onCommand = (payload, line) => (typeof payload === 'string'
+      ? handleCommand(payload, line) : handleParsedLine(payload, line));
+    Promise.resolve(bridge.listen('command', onCommand, { assembleLine: () => new StreamedLine() }))
       .catch((error) => console.error('Frontend: listen failed', error));
   }
 }

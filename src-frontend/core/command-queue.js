@@ -79,15 +79,28 @@ function releaseBacklog() {
 // cap plus a paint. The first pass of a later burst starts from the frame time last
 // measured: split at 8 ms, each burst that a controller waits for would take two frames,
 // each with its layout. (Measured: bench/results/design_figures.txt.)
+//
+// Where the rest of a frame takes at most half of LIVE_FRAME_MS, a pass ends in time for
+// the charts to paint every LIVE_FRAME_MS: a stream that outruns the page still moves
+// on screen ten times a second, and commands keep at least half of the time. (Four
+// times a paint of 250 ms, with software OpenGL compositing, had the charts paint once
+// a second through a backlog.)
 const MAX_BUDGET_MS = 1000;
 const BACKLOG_BUDGET_FACTOR = 4;
+const LIVE_FRAME_MS = 100;
 let backlogPassEnd = null; // when the last pass ended with its budget spent
 let frameTimeOutsidePasses = 0; // between the last two passes of a backlog
 
-function passBudget(start, minimum) {
+export function passBudget(outside, minimum) {
+  const share = outside * BACKLOG_BUDGET_FACTOR;
+  const live = outside <= LIVE_FRAME_MS / 2 ? LIVE_FRAME_MS - outside : Infinity;
+  return Math.min(Math.max(minimum, Math.min(share, live)), MAX_BUDGET_MS);
+}
+
+function nextPassBudget(start, minimum) {
   if (backlogPassEnd !== null) frameTimeOutsidePasses = start - backlogPassEnd;
   backlogPassEnd = null;
-  return Math.min(Math.max(minimum, frameTimeOutsidePasses * BACKLOG_BUDGET_FACTOR), MAX_BUDGET_MS);
+  return passBudget(frameTimeOutsidePasses, minimum);
 }
 
 export const CommandQueue = {
@@ -108,7 +121,7 @@ export const CommandQueue = {
 
   process() {
     const start = performance.now();
-    const budget = passBudget(start, this.BUDGET_MS);
+    const budget = nextPassBudget(start, this.BUDGET_MS);
     let consumed = 0;
     try {
       while (consumed < this.queue.length) {
@@ -137,6 +150,13 @@ CommandQueue.processCommandSync = processCommandSync.bind(CommandQueue);
 
 function runPass() {
   CommandQueue.process();
+}
+
+// A command the bridge parsed from a host line as its parts arrived (streamed-line.js):
+// as deep as the host allows, like command text, with the number of its input line.
+export function handleParsedLine(command, line) {
+  CommandQueue.push(command, line);
+  return backlogWait();
 }
 
 // Returns a promise while the backlog is long; the host bridge waits for it before

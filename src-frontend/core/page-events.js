@@ -11,6 +11,7 @@ export const PANE_SERIES_ADDING = 'pane series adding'; // { chart, paneId }: be
 export const SERIES_CREATED = 'series created'; // { chartId, seriesId, name, colour, kind, indicatorId, humanName, typeName }
 export const SERIES_NAMED = 'series named'; // { chartId, seriesId, name, indicatorId, humanName, typeName }
 export const SERIES_REMOVED = 'series removed'; // { chartId, seriesId }
+// points: as sent, a list, or the LoadRows of a long load (load-rows.js)
 export const SERIES_DATA_CHANGED = 'series data changed'; // { chart, series, points }: a full load
 export const SERIES_DATA_PREPENDED = 'series data prepended'; // { chart, series, points }: older points before the first
 export const CHART_VIEW_CHANGED = 'chart view changed'; // { chartId }: streamed points moved a chart's scales

@@ -4,6 +4,7 @@ import { timeInSeconds } from './time-values.js';
 import { keepingOtherChartsInPlace } from './sync.js';
 import { upcomingCommand, fieldsOf } from './queued-commands.js';
 import { CommandRefusal } from './protocol/command-fields.js';
+import { LoadRows } from './load-rows.js';
 import { asText } from './as-text.js';
 import { commandWarning } from './page-log.js';
 import {
@@ -71,7 +72,12 @@ export function set_series_data(chart, fields) {
     return;
   }
   applyLegendNaming(fields, seriesId);
-  series.setData(toSeriesPoints(data, OHLC_SERIES_TYPES.has(series.seriesType())));
+  // A long load comes as rows ready for the toolkit, which adopts them where the series
+  // draws them as they are (core/load-rows.js).
+  let points = data;
+  if (points instanceof LoadRows && !points.suits(series.seriesType())) points = points.toPoints();
+  if (points instanceof LoadRows) series.setDataRows(points.forToolkit());
+  else series.setData(toSeriesPoints(points, OHLC_SERIES_TYPES.has(series.seriesType())));
   if (data.length > FIT_AFTER_POINTS) chart.timeScale().fitContent();
   // The points as sent: a drawing that follows the series takes them unfiltered.
   publish(SERIES_DATA_CHANGED, { chart, series, points: data });

@@ -40,6 +40,34 @@ test('a batch handed over in parts arrives whole, a single line too; a part out 
   assert.deepEqual(tokens, ['one', 'two', 'two', 'one']);
 });
 
+// The page parses such a line as its parts arrive (core/streamed-line.js); what runs is
+// the command the whole line holds, and a line that is not JSON is reported as one.
+test('a long line handed over in parts runs as the one command it holds; a broken one is reported', async () => {
+  await page.load();
+  await page.run(() => {
+    const points = Array.from({ length: 3000 }, (_, k) => ({ time: 1_600_000_000 + 60 * k, value: k % 13 }));
+    const line = JSON.stringify({ action: 'set_series_data', chartId: 'chart-0', id: 'long', data: points, name: 'L' });
+    window.handleCommand({ action: 'create_line_series', chartId: 'chart-0', id: 'long', options: {} });
+    const { deliverPart } = window.lumoraHost;
+    const parts = Math.ceil(line.length / 4096);
+    for (let k = 0; k < parts; k++) deliverPart('command', line.slice(k * 4096, (k + 1) * 4096), k, k === parts - 1, true);
+    deliverPart('command', '{"action":"set_layout","data":[{"a":1},', 0, false, true);
+    deliverPart('command', '{"b":2}', 1, true, true);
+  });
+  await page.waitFor(() => !window.CommandQueue.isProcessing && window.CommandQueue.queue.length === 0);
+  const loaded = await page.run(() => {
+    const series = window.seriesMap.long;
+    return [series.data().length, series.dataByIndex(2999).value];
+  });
+  assert.deepEqual(loaded, [3000, 2999 % 13]);
+  const [report] = await page.waitFor(() => {
+    const reports = window.__invokes.filter((call) => call.command === 'emit_to_backend');
+    return reports.length ? reports : null;
+  });
+  assert.equal(report.args.action, 'js_error');
+  assert.match(report.args.data.message, /JSON|SyntaxError|Unexpected/);
+});
+
 test('a refused frontend_ready is logged and the command subscription is made all the same', async () => {
   await page.load('?reject=frontend_ready');
   const errors = await page.consoleLines('error');
@@ -112,7 +140,7 @@ test('without a bridge the page warns after about 2.5 s, removes the overlay and
   assert.match(block.text, /^Error: .*<b>bad<\/b>\nLine: \d+:\d+$/);
   assert.equal(block.bold, 0);
 
-  await page.waitFor(() => !document.getElementById('loading'), 6000);
+  await page.waitFor(() => !document.getElementById('loading'));
   const elapsed = Date.now() - started;
   assert.ok(elapsed > 2000, `overlay went after ${elapsed} ms`);
   const state = await page.run(() => ({

@@ -168,7 +168,7 @@ test('scrollToRealTime scrolls the charts back towards their latest bar', async 
   assert.ok(away < -100);
   await page.run(() => window.scrollToRealTime());
   // The toolkit animates the way back (and, with a fitted bar spacing, stops a little short).
-  await page.waitFor((from) => window.charts['chart-2'].timeScale().scrollPosition() > from / 2, 3000, away);
+  await page.waitFor((from) => window.charts['chart-2'].timeScale().scrollPosition() > from / 2, undefined, away);
 });
 
 test('screenshots of the start state and the 2x2 layout', async () => {

@@ -8,11 +8,14 @@ after(() => page.close());
 
 // Probes stand in for the handler of update_trend, whose data may hold anything: each
 // records its call with the pass of the queue it ran in. fit_content's handler fails.
-const probe = (n, { spinMs = 0, ...envelope } = {}) => ({ action: 'update_trend', data: { n, spinMs }, ...envelope });
+// The page's clock is manual: a probe takes the `costMs` it names, a slow frame its
+// 40 ms, and nothing else takes time, so the passes are the same on any machine.
+const probe = (n, { costMs = 0, ...envelope } = {}) => ({ action: 'update_trend', data: { n, costMs }, ...envelope });
 const boom = (envelope = {}) => ({ action: 'fit_content', ...envelope });
 
 beforeEach(async () => {
   await page.load();
+  await page.useManualClock();
   await page.run(() => {
     window.__calls = [];
     window.__pass = 0;
@@ -22,20 +25,12 @@ beforeEach(async () => {
       return process.call(this);
     };
     window.CommandHandlers.update_trend = (chart, { data }, chartId) => {
-      const start = performance.now();
-      while (performance.now() - start < data.spinMs) { /* busy */ }
+      window.advanceClock(data.costMs);
       window.__calls.push({ n: data.n, chartId, hasChart: chart !== undefined, pass: window.__pass });
     };
     window.CommandHandlers.fit_content = () => { throw new Error('handler failed'); };
   });
 });
-
-// Writing a warning or an error report takes time: on a loaded machine it can use up the
-// 8 ms budget and move the next command into the next pass, for a reason the tests of
-// what follows a refused or failing command are not about. (Each test loads a new page.)
-async function roomyPasses() {
-  await page.run(() => { window.CommandQueue.BUDGET_MS = 1000; });
-}
 
 // The passes' start and end times, recorded around the queue's own pass.
 async function recordPassTimes() {
@@ -55,7 +50,7 @@ async function recordPassTimes() {
 
 test('two hundred commands are spread over frames by the budget and run in order', async () => {
   await recordPassTimes();
-  const commands = Array.from({ length: 200 }, (_, n) => probe(n, { spinMs: 0.25 }));
+  const commands = Array.from({ length: 200 }, (_, n) => probe(n, { costMs: 0.25 }));
   await page.send(...commands);
   const calls = await page.run(() => window.__calls);
   assert.deepEqual(calls.map((call) => call.n), commands.map((command) => command.data.n));
@@ -72,33 +67,43 @@ test('two hundred commands are spread over frames by the budget and run in order
   }
 });
 
-// Each frame also spends 40 ms elsewhere, as painting many series does, while a backlog
-// of 1,000 commands of 0.25 ms runs.
-async function backlogWithSlowFrames() {
-  await page.run(() => {
+// Each frame also spends `frameMs` elsewhere, as painting many series does, while a
+// backlog of 1,000 commands of 0.25 ms runs.
+async function backlogWithSlowFrames(frameMs = 40) {
+  await page.run((spent) => {
     window.__slowFrames = true;
     const slow = () => {
-      const start = performance.now();
-      while (performance.now() - start < 40) { /* busy */ }
+      window.advanceClock(spent);
       if (window.__slowFrames) requestAnimationFrame(slow);
     };
     requestAnimationFrame(slow);
-  });
-  await page.deliver(...Array.from({ length: 1000 }, (_, n) => probe(n, { spinMs: 0.25 })));
-  await page.waitFor(() => !window.CommandQueue.isProcessing && window.CommandQueue.queue.length === 0, 60000);
+  }, frameMs);
+  await page.send(...Array.from({ length: 1000 }, (_, n) => probe(n, { costMs: 0.25 })));
   await page.run(() => { window.__slowFrames = false; });
 }
 
-test('while frames are slow to paint, a pass gets four times as long as the rest of the frame', async () => {
+// A pass gets four times the rest of the frame, but where that rest takes at most 50 ms,
+// only what leaves a frame every 100 ms: the charts still paint ten times a second.
+test('while frames take 40 ms elsewhere, passes leave room for ten paints a second', async () => {
+  await backlogWithSlowFrames(40);
+  const perPass = new Map();
+  for (const call of await page.run(() => window.__calls)) perPass.set(call.pass, (perPass.get(call.pass) ?? 0) + 1);
+  // Commands of 0.25 ms: 60 ms hold at most 241 (four times 40 ms would hold 641), and
+  // a pass longer than the 8 ms of a quiet frame more than 33.
+  const most = Math.max(...perPass.values());
+  assert.ok(most > 33 && most <= 241, `the fullest pass ran ${most} commands`);
+});
+
+test('while frames take 70 ms elsewhere, a pass gets four times as long as the rest of the frame', async () => {
   await recordPassTimes();
-  await backlogWithSlowFrames();
+  await backlogWithSlowFrames(70);
   const times = await page.run(() => window.__passTimes);
   const longest = Math.max(...times.map((pass) => pass.end - pass.start));
-  assert.ok(longest >= 150, `the longest pass took ${longest.toFixed(1)} ms`);
+  assert.ok(longest >= 200, `the longest pass took ${longest.toFixed(1)} ms`);
 });
 
 test('a later burst starts from the frame time of the last backlog, not from 8 ms', async () => {
-  const burst = Array.from({ length: 100 }, (_, n) => probe(n, { spinMs: 0.25 }));
+  const burst = Array.from({ length: 100 }, (_, n) => probe(n, { costMs: 0.25 }));
   const passesOfBurst = async () => {
     await page.run(() => { window.__calls = []; });
     await page.send(...burst);
@@ -118,7 +123,6 @@ test('commands arriving in separate deliveries keep arrival order across charts'
 });
 
 test('unknown, prototype and page-internal actions are dropped with a warning; the next command runs in the same pass', async () => {
-  await roomyPasses();
   const refused = ['no_such_action', '__proto__', 'constructor', 'hasOwnProperty', 'toString', 'ensurePaneLayout'];
   await page.send(...refused.map((action) => ({ action })), 'null', '42', '[]', probe('after'));
   const warnings = (await page.consoleLines('warn')).filter((line) => line.startsWith('Unknown command action:'));
@@ -130,7 +134,6 @@ test('unknown, prototype and page-internal actions are dropped with a warning; t
 });
 
 test('a failing handler is reported once and removed, and the queue goes on in the same pass', async () => {
-  await roomyPasses();
   await page.send(boom({ chartId: 'chart-1' }), probe(1));
   const errors = (await page.consoleLines('error')).filter((line) => line.startsWith('Error executing'));
   assert.deepEqual(errors, ['Error executing fit_content on chart-1: Error: handler failed']);
@@ -149,6 +152,7 @@ test('a failing handler writes "Error: " and its action into the loading text wh
 });
 
 test('the chart-less actions run for any chart id; chart actions for ids that can never exist are dropped', async () => {
+  await page.recordNotifications();
   await page.send(
     { action: 'set_layout', layout: '2x1', chartId: 'chart-7' },
     { action: 'show_notification', chartId: null, data: { message: 'hi' } },
@@ -159,7 +163,7 @@ test('the chart-less actions run for any chart id; chart actions for ids that ca
     probe('last', { chartId: 'chart-3' }),
   );
   assert.equal(await page.run(() => window.currentLayout), '2x1');
-  assert.equal(await page.run(() => document.querySelectorAll('.notification').length), 1);
+  assert.deepEqual(await page.notifications(), [['notification notification-info', 'hi']]);
   const calls = await page.run(() => window.__calls);
   assert.deepEqual(calls.map((call) => [call.n, call.chartId, call.hasChart]), [['last', 'chart-3', true]]);
   const dropped = (await page.consoleLines('warn')).filter((line) => line.startsWith('Dropped update_trend'));
@@ -199,7 +203,7 @@ test('echo answers with the caller\'s token only after every command before it h
       window.__calls.at(-1).echoesBefore = window.__invokes.filter((call) => call.args?.action === 'echo').length;
     };
   });
-  const probes = Array.from({ length: 60 }, (_, n) => probe(n, { spinMs: 0.5 }));
+  const probes = Array.from({ length: 60 }, (_, n) => probe(n, { costMs: 0.5 }));
   await page.send(...probes, { action: 'echo', token: { run: 7, tag: 'x' } }, { action: 'echo' });
   const calls = await page.run(() => window.__calls);
   assert.equal(calls.length, 60);

@@ -66,14 +66,15 @@ test('a burst is drawn once, with the final list sorted by time on a copy', asyn
 });
 
 test('a burst that takes several frames to run is drawn once, after its last command', async () => {
-  // Each marker command takes 5 ms here, so the queue's budget spreads them over frames;
-  // the whole burst stays well under the longest wait for its end (500 ms).
+  // Each marker command takes 5 ms of the page's manual clock, so the queue's budget
+  // spreads them over frames; the whole burst stays well under the longest wait for its
+  // end (500 ms).
+  await page.useManualClock();
   await page.run(() => {
     const manager = window.MarkerManager;
     const addMarker = manager.addMarker.bind(manager);
     manager.addMarker = (...args) => {
-      const until = performance.now() + 5;
-      while (performance.now() < until);
+      window.advanceClock(5);
       addMarker(...args);
     };
     window.__frames = 0;
@@ -91,8 +92,7 @@ test('a burst that takes several frames to run is drawn once, after its last com
     const manager = window.MarkerManager;
     const addMarker = manager.addMarker;
     manager.addMarker = (...args) => {
-      const until = performance.now() + 15;
-      while (performance.now() < until);
+      window.advanceClock(15);
       addMarker(...args);
     };
   });
@@ -216,6 +216,16 @@ test('streamed points re-index the markers once per paint, not once per point', 
     window.__frames = 0;
     const count = () => { window.__frames++; window.__counting = requestAnimationFrame(count); };
     window.__counting = requestAnimationFrame(count);
+  });
+  // Each point takes 0.5 ms of the page's manual clock: the stream spans a dozen passes
+  // of the queue on any machine.
+  await page.useManualClock();
+  await page.run(() => {
+    const update = window.CommandHandlers.update_series_data;
+    window.CommandHandlers.update_series_data = (...args) => {
+      window.advanceClock(0.5);
+      return update(...args);
+    };
   });
   const stream = Array.from({ length: 200 }, (_, i) => ({ action: 'update_series_data', id: 's_1', data: { time: 1600 + i * 60, value: 120 + i } }));
   await page.send(...stream, { action: 'take_screenshot' });

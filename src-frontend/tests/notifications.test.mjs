@@ -6,6 +6,9 @@ let page;
 before(async () => { page = await openPage(); });
 after(() => page.close());
 
+// Longer than any test takes, however slow the machine: notifications remove themselves.
+const LASTING_MS = 600000;
+
 function containerState() {
   const container = document.getElementById('notification-container');
   const { style } = container;
@@ -17,8 +20,8 @@ function containerState() {
 
 test('a controller notification first puts every notification at the bottom left, newest on top', async () => {
   await page.load();
-  await page.send({ action: 'show_notification', data: { message: 'from controller' } });
-  await page.run(() => window.showNotification('from page'));
+  await page.send({ action: 'show_notification', data: { message: 'from controller', duration: LASTING_MS } });
+  await page.run((ms) => window.showNotification('from page', 'info', ms), LASTING_MS);
   const state = await page.run(containerState);
   assert.deepEqual(state.placement, ['fixed', '', '', '20px', '20px', 'column-reverse', '10000']);
   assert.deepEqual(state.texts, ['from controller', 'from page']);
@@ -26,8 +29,8 @@ test('a controller notification first puts every notification at the bottom left
 
 test('a page notification first puts every notification at the top right, newest below', async () => {
   await page.load();
-  await page.run(() => window.showNotification('from page'));
-  await page.send({ action: 'show_notification', data: { message: 'from controller' } });
+  await page.run((ms) => window.showNotification('from page', 'info', ms), LASTING_MS);
+  await page.send({ action: 'show_notification', data: { message: 'from controller', duration: LASTING_MS } });
   const state = await page.run(containerState);
   assert.deepEqual(state.placement, ['fixed', '20px', '20px', '', '', 'column', '10000']);
   assert.deepEqual(state.texts, ['from page', 'from controller']);
@@ -44,7 +47,7 @@ test('colours by type, the text colour override, and markup shown as text', asyn
     [{ type: 'error', text_color: '#123456' }, 'notification notification-error', 'rgba(246, 70, 93, 0.15)', 'rgb(246, 70, 93)', 'rgb(18, 52, 86)'],
   ];
   await page.send(...cases.map(([fields], n) => ({
-    action: 'show_notification', data: { message: `<img src=x onerror="window.__xss=1">${n}`, ...fields },
+    action: 'show_notification', data: { message: `<img src=x onerror="window.__xss=1">${n}`, duration: LASTING_MS, ...fields },
   })));
   const shown = await page.run(() => [...document.querySelectorAll('.notification')].map((element) => {
     const style = getComputedStyle(element);
@@ -65,25 +68,32 @@ test('colours by type, the text colour override, and markup shown as text', asyn
 
 test('durations: the given one, 3000 ms for 0 or none, and removal 300 ms after the exit starts', async () => {
   await page.load();
-  const delays = await page.run(async () => {
-    const seen = [];
+  // The notifications' timers are held and fired by the test, in their order, so that
+  // none of them races the test on a slow machine.
+  await page.run(() => {
+    window.__held = [];
+    let holding = false;
     const original = window.setTimeout;
-    window.setTimeout = (fn, ms, ...rest) => { seen.push(ms); return original(fn, ms, ...rest); };
-    window.handleCommand({ action: 'show_notification', data: { message: 'a', duration: 0 } });
-    window.handleCommand({ action: 'show_notification', data: { message: 'b' } });
-    window.handleCommand({ action: 'show_notification', data: { message: 'c', duration: 150 } });
-    // 'c' goes 450 ms after it is shown; a loaded machine may run frames late, so poll
-    // for it, well before 'a' and 'b' (3300 ms) could go.
-    const texts = () => [...document.querySelectorAll('.notification')].map((element) => element.textContent);
-    const started = performance.now();
-    while ((seen.length < 4 || texts().includes('c')) && performance.now() - started < 2500) {
-      await new Promise((resolve) => original(resolve, 50));
-    }
-    window.setTimeout = original;
-    return { seen, left: [...document.querySelectorAll('.notification')].map((element) => element.textContent) };
+    window.setTimeout = (fn, ms, ...rest) => (holding ? window.__held.push({ fn, ms }) : original(fn, ms, ...rest));
+    window.__holding = (fn) => {
+      holding = true;
+      try { fn(); } finally { holding = false; }
+    };
+    const handler = window.CommandHandlers.show_notification;
+    window.CommandHandlers.show_notification = (...args) => window.__holding(() => handler(...args));
   });
-  assert.deepEqual(delays.seen, [3000, 3000, 150, 300]);
-  assert.deepEqual(delays.left, ['a', 'b']);
+  await page.send(...[{ message: 'a', duration: 0 }, { message: 'b' }, { message: 'c', duration: 150 }]
+    .map((data) => ({ action: 'show_notification', data })));
+  const outcome = await page.run(() => {
+    const texts = () => [...document.querySelectorAll('.notification')].map((element) => element.textContent);
+    const shown = texts();
+    const [, , cEnds] = window.__held;
+    window.__holding(cEnds.fn); // 'c' starts its exit ...
+    const [, , , cGoes] = window.__held;
+    window.__holding(cGoes.fn); // ... and goes
+    return { delays: window.__held.map((timer) => timer.ms), shown, left: texts() };
+  });
+  assert.deepEqual(outcome, { delays: [3000, 3000, 150, 300], shown: ['a', 'b', 'c'], left: ['a', 'b'] });
 });
 
 test('hideLoader twice, then hide_loading: the overlay goes once and nothing fails', async () => {
@@ -113,6 +123,6 @@ test('hideLoader twice, then hide_loading: the overlay goes once and nothing fai
 test('set_layout without layout or data removes the loading overlay', async () => {
   await page.navigate('?bridge=0');
   await page.run(() => window.handleCommand({ action: 'set_layout' }));
-  await page.waitFor(() => !document.getElementById('loading'), 1500);
+  await page.waitFor(() => !document.getElementById('loading'));
   assert.equal(await page.run(() => window.currentLayout), 'single');
 });

@@ -250,3 +250,34 @@ test('volume failures: no data refused before anything is created, older streame
   }));
   assert.deepEqual(state, { lineVolume: false, lineLegend: false, candleBars: 1 });
 });
+
+// A long load the host hands over in parts may reach the handler as rows made for the
+// toolkit (core/load-rows.js): the series ends up as a load of the same points sent whole.
+test('a load handed over in parts gives each kind of series what a whole one does', async () => {
+  const differences = await page.run(async () => {
+    const candles = Array.from({ length: 2000 }, (_, k) => ({ time: 1000 + 60 * k, open: k, high: k + 2, low: k - 1, close: k + 1 }));
+    const values = candles.map(({ time, close }) => ({ time, value: close }));
+    const inParts = (command) => {
+      const line = JSON.stringify(command);
+      const parts = Math.ceil(line.length / 2048);
+      for (let k = 0; k < parts; k++) {
+        window.lumoraHost.deliverPart('command', line.slice(k * 2048, (k + 1) * 2048), k, k === parts - 1, true);
+      }
+    };
+    const idle = async () => {
+      while (window.CommandQueue.isProcessing) await new Promise((resolve) => setTimeout(resolve, 5));
+    };
+    const found = [];
+    for (const [id, data] of [['candle', candles], ['line', candles], ['line', values], ['candle', values]]) {
+      window.handleCommand({ action: 'set_series_data', id, data });
+      await idle();
+      const whole = JSON.stringify(window.seriesMap[id].data());
+      window.handleCommand({ action: 'set_series_data', id, data: [] });
+      inParts({ action: 'set_series_data', id, data });
+      await idle();
+      if (JSON.stringify(window.seriesMap[id].data()) !== whole) found.push(`${id} from ${data === values ? 'values' : 'candles'}`);
+    }
+    return found;
+  });
+  assert.deepEqual(differences, []);
+});

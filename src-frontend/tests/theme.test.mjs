@@ -107,3 +107,29 @@ test('fonts come from the page\'s own origin and nothing else is requested', asy
   assert.ok(state.loaded.includes('Inter 700') && state.loaded.includes('JetBrains Mono 600'), state.loaded.join());
   assert.deepEqual(state.foreign, []);
 });
+
+// The glow behind the charts: radial-gradient(circle at 50% 10%, #1a1a2e, #050505 80%)
+// of the window, where 100% reaches the farthest corner.
+test('the backdrop draws the theme\'s glow: #1a1a2e at the top centre, #050505 from 80% of the way to a far corner', async () => {
+  await page.load();
+  const colours = await page.run(() => {
+    const canvas = document.getElementById('backdrop');
+    const context = canvas.getContext('2d');
+    const { width, height } = canvas;
+    // A point that fraction of the way from the centre to the bottom right corner.
+    const along = (fraction) => [...context.getImageData(Math.round(width / 2 + fraction * (width / 2 - 1)),
+      Math.round(height * 0.1 + fraction * (height * 0.9 - 1)), 1, 1).data.slice(0, 3)];
+    return {
+      size: [width, height, window.innerWidth * devicePixelRatio, window.innerHeight * devicePixelRatio],
+      centre: along(0),
+      halfway: along(0.4),
+      beyond: along(0.85),
+      corner: along(1),
+    };
+  });
+  const near = (got, want) => got.every((channel, k) => Math.abs(channel - want[k]) <= 2);
+  assert.equal(colours.size[0], colours.size[2]);
+  assert.equal(colours.size[1], colours.size[3]);
+  const expected = { centre: [0x1a, 0x1a, 0x2e], halfway: [0x10, 0x10, 0x1a], beyond: [5, 5, 5], corner: [5, 5, 5] };
+  for (const [point, colour] of Object.entries(expected)) assert.ok(near(colours[point], colour), `${point}: ${colours[point]}`);
+});

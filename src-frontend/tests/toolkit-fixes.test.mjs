@@ -94,11 +94,11 @@ const CHART = { width: 800, height: 500, localization: { locale: 'en-GB' }, time
 
 // Each kind of series in turn, alone on the chart: load, then look at the data from
 // three places (the end, the middle, all of it).
-const loadEachKindAndLook = (points) => [
+const loadEachKindAndLook = (points, load = 'setData') => [
   ['chart', CHART],
   ...Object.entries(KINDS).flatMap(([kind, convert]) => [
     ['series', kind, kind],
-    ['setData', kind, convert(points)],
+    [load, kind, convert(points)],
     ['frame'], ['checkpoint'],
     ['logicalRange', 1200, 1330], ['frame'], ['checkpoint'],
     ['fitContent'], ['frame'], ['checkpoint'],
@@ -124,6 +124,28 @@ describe('full loads', () => {
   for (const [shape, points] of Object.entries(SHAPES)) {
     test(shape, () => assertSameAsPublished(shape, loadEachKindAndLook(points)));
   }
+
+  // Rows made by the caller, as Lumora's page makes them of a long load's candles or
+  // values: taken directly where the times ascend, else as the points they stand for.
+  for (const shape of ['minute bars across a new year', 'daily bars with weekend gaps', 'fractional seconds',
+    'duplicate times', 'times out of order']) {
+    test(`${shape}, from rows made by the caller`, () => assertSameAsPublished(`${shape}, rows`,
+      loadEachKindAndLook(SHAPES[shape], 'setDataRows')));
+  }
+
+  test('rows made by the caller reload a series, and beside a second series go the toolkit\'s way', () => {
+    const points = candles(times(2000));
+    return assertSameAsPublished('rows reloaded', [
+      ['chart', CHART],
+      ['series', 'a', 'CandlestickSeries'],
+      ['setDataRows', 'a', points], ['frame'], ['checkpoint'],
+      ['setDataRows', 'a', points.map((p) => ({ ...p, close: p.open }))], ['frame'], ['checkpoint'],
+      ['update', 'a', candle(points[1999].time + MINUTE, 2)],
+      ['series', 'b', 'LineSeries'],
+      ['setDataRows', 'b', points.slice(500).map(asValue)], ['frame'], ['checkpoint'],
+      ['setDataRows', 'a', points.slice(1000)], ['fitContent'], ['frame'], ['checkpoint'],
+    ]);
+  });
 
   test('several series on one chart, in two panes, reloaded one by one', () => {
     const first = candles(times(2000));
@@ -609,20 +631,23 @@ describe('series added and removed', () => {
 // in every frame for two seconds.
 describe('long paints', () => {
   const DRAW_MS = 80;
+  const FRAME_MS = 16;
 
+  // The page's clock is manual: a drawing takes its 80 ms and a frame 16 ms, so the
+  // spacing of the drawings is the same on any machine.
   async function paintWhileChanging(build) {
     await page.navigate(`__test/toolkit.html?build=${build}`);
-    return page.run(async (options, drawMs) => {
+    await page.useManualClock();
+    return page.run(async (options, drawMs, frameMs) => {
       const draws = [];
       const chart = LightweightCharts.createChart(document.getElementById('chart'), options);
       const series = chart.addSeries(LightweightCharts.LineSeries);
       const slowDraw = () => {
-        const start = performance.now();
-        while (performance.now() - start < drawMs) { /* drawing many series */ }
-        draws.push(start);
+        draws.push(performance.now());
+        window.advanceClock(drawMs); // drawing many series
       };
       series.attachPrimitive({ paneViews: () => [{ renderer: () => ({ draw: slowDraw }) }] });
-      const frame = () => new Promise((resolve) => requestAnimationFrame(resolve));
+      const frame = () => new Promise((resolve) => requestAnimationFrame(resolve)).then(() => window.advanceClock(frameMs));
       const start = performance.now();
       let bar = 0;
       while (performance.now() - start < 2000) {
@@ -635,7 +660,7 @@ describe('long paints', () => {
       chart.takeScreenshot();
       const gaps = draws.slice(1, drawsBefore).map((at, i) => at - draws[i]);
       return { draws: drawsBefore, shortestGap: Math.min(...gaps), screenshotDrew: draws.length > drawsBefore };
-    }, CHART, DRAW_MS);
+    }, CHART, DRAW_MS, FRAME_MS);
   }
 
   test('a long paint holds back the next ones; a screenshot draws what is pending', async () => {

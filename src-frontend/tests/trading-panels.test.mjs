@@ -8,8 +8,10 @@ let page;
 before(async () => { page = await openPage(); });
 after(() => page.close());
 
-const notifications = () => page.run(() => [...document.querySelectorAll('.notification')]
-  .map((element) => [element.className.replace('notification notification-', ''), element.textContent]));
+const notifications = async () => (await page.notifications())
+  .map(([className, text]) => [className.replace('notification notification-', ''), text]);
+const notificationsShown = (type, count) => page.waitFor((wanted, n) => window.__notifications
+  .filter(([className]) => className === `notification notification-${wanted}`).length === n, undefined, type, count);
 const isHidden = (id) => page.run((elementId) => document.getElementById(elementId).classList.contains('hidden'), id);
 
 async function typeInto(id, text) {
@@ -26,18 +28,19 @@ test('BUY and SELL send the typed values, empty fields as null, and say so in th
   await page.load();
   await page.send({ action: 'set_trading_visibility', data: { visible: true } });
   await waitForOverlayGone(page);
+  await page.recordNotifications();
 
   await clickButton('buy-btn');
-  await page.waitFor(() => document.querySelector('.notification-success'));
+  await notificationsShown('success', 1);
   await typeInto('trade-qty', '2.5');
   await typeInto('trade-tp', '105.25');
   await typeInto('trade-sl', '0');
   await clickButton('sell-btn');
-  await page.waitFor(() => document.querySelectorAll('.notification-success').length === 2);
+  await notificationsShown('success', 2);
   // An empty quantity is sent as it reads, and the notification writes it as the number it is.
   await typeInto('trade-qty', '');
   await clickButton('buy-btn');
-  await page.waitFor(() => document.querySelectorAll('.notification-success').length === 3);
+  await notificationsShown('success', 3);
 
   const sent = (await page.invokes('emit_to_backend')).map((call) => call.args);
   assert.deepEqual(sent, [
@@ -56,12 +59,14 @@ test('BUY and SELL send the typed values, empty fields as null, and say so in th
 
 test('a refused trade request is logged and shown as an error; without a bridge nothing happens', async () => {
   await page.load('?reject=emit_to_backend');
+  await page.recordNotifications();
   await page.run(() => window.executeTrade('buy'));
-  await page.waitFor(() => document.querySelector('.notification-error'));
+  await notificationsShown('error', 1);
   assert.deepEqual(await notifications(), [['error', 'Execution Failed: emit_to_backend refused by the test']]);
   assert.ok((await page.consoleLines('error')).some((line) => line.startsWith('Trade execution failed:')));
 
   await page.navigate('?bridge=0');
+  await page.recordNotifications();
   await page.run(() => window.executeTrade('sell'));
   assert.deepEqual(await notifications(), []);
 });
@@ -207,6 +212,7 @@ test('tabs: one click, one switch and one notification, also when set up twice',
   await page.load();
   await page.send({ action: 'set_trading_visibility', data: { visible: true } });
   await waitForOverlayGone(page);
+  await page.recordNotifications();
   await page.run(() => window.setupPositionsPanel());
   await page.run(() => { window.__documentClicks = 0; document.addEventListener('click', () => { window.__documentClicks += 1; }); });
   const tabs = () => page.run(() => ['tab-active', 'tab-history', 'active-content', 'history-content']
@@ -244,4 +250,57 @@ test('the execution panel follows its header when dragged, and only its header',
   const field = await page.driver.findElement({ id: 'trade-qty' });
   await page.driver.actions().move({ origin: field }).press().move({ origin: field, x: 60, y: 60 }).release().perform();
   assert.deepEqual((await where()).slice(0, 2), [left + 150, top + 90]);
+});
+
+test('lists of 100,000 build only the rows in view; wherever the list is scrolled, the rows there show', async () => {
+  await page.load();
+  await page.send({ action: 'set_trading_visibility', data: { visible: true } });
+  const count = 100_000;
+  await page.run((n) => {
+    const positions = Array.from({ length: n }, (_, k) => ({ side: 'buy', qty: k, entry: 1, price: 2, pnl: 0.5 }));
+    const trades = Array.from({ length: n }, (_, k) => ({ side: 'sell', qty: k, entry: 1, exit: 2, pnl: k % 2 ? 1 : -1 }));
+    window.handleCommand(JSON.stringify({ action: 'update_positions', data: positions }));
+    window.handleCommand(JSON.stringify({ action: 'update_history', data: trades }));
+  }, count);
+  await page.waitForIdle(30000);
+  assert.deepEqual(await page.run(() => [document.getElementById('total-pnl').textContent,
+    document.getElementById('win-rate').textContent]), ['P/L: 50000.00', 'WR: 50.0%']);
+
+  // At a scroll position: the rows built, and the record shown at the box's top, middle
+  // and bottom edge (its quantity is its index), each where a full list would have it:
+  // as many rows below the table's top as its index. The rows' pitch is read at the top
+  // of the list, where the page's coordinates are exact.
+  const pitch = await page.run(() => {
+    const [first, second] = document.getElementById('positions-body').rows;
+    return second.getBoundingClientRect().top - first.getBoundingClientRect().top;
+  });
+  const view = (bodyId, fraction) => page.run(async (id, at, rowHeight) => {
+    const box = document.getElementById('positions-container');
+    box.scrollTop = at * (box.scrollHeight - box.clientHeight);
+    await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+    const body = document.getElementById(id);
+    const { top, left, height } = box.getBoundingClientRect();
+    const head = body.parentElement.tHead.getBoundingClientRect().height;
+    const indexAt = (y) => {
+      const tr = document.elementFromPoint(left + 40, y)?.closest('tr');
+      const offset = tr.getBoundingClientRect().top - body.getBoundingClientRect().top;
+      return { shown: Number(tr.cells[1].textContent), placed: Math.round(offset / rowHeight) };
+    };
+    return {
+      built: [...body.rows].filter((tr) => tr.className !== 'row-spacer').length,
+      shown: [indexAt(top + head + 2), indexAt(top + height / 2), indexAt(top + height - 2)],
+    };
+  }, bodyId, fraction, pitch);
+  const check = async (bodyId, fraction) => {
+    const { built, shown } = await view(bodyId, fraction);
+    assert.ok(built < 60, `${bodyId} at ${fraction}: ${built} rows built`);
+    for (const { shown: index, placed } of shown) assert.equal(index, placed, `${bodyId} at ${fraction}`);
+    return shown.map(({ shown: index }) => index);
+  };
+  assert.equal((await check('positions-body', 0))[0], 0);
+  await check('positions-body', 0.37);
+  assert.equal((await check('positions-body', 1)).at(-1), count - 1);
+  await clickButton('tab-history');
+  await check('history-body', 0.5);
+  assert.equal((await check('history-body', 1)).at(-1), count - 1);
 });

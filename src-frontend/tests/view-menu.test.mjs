@@ -82,13 +82,12 @@ test('shortcut keys: L, E, P and I toggle their panels; Ctrl and Meta keep them 
 test('P twice shows and hides the positions panel, with the notification the second time only', async () => {
   await page.load();
   await waitForOverlayGone(page);
+  await page.recordNotifications();
   await page.driver.actions().sendKeys('p').perform();
-  assert.deepEqual(await page.run(() => [document.querySelectorAll('.notification').length, window.positionsUserHidden]), [0, false]);
+  assert.deepEqual([await page.notifications(), await page.run(() => window.positionsUserHidden)], [[], false]);
   await page.driver.actions().sendKeys('p').perform();
-  assert.deepEqual(await page.run(() => [
-    [...document.querySelectorAll('.notification')].map((element) => [element.className, element.textContent]),
-    window.positionsUserHidden,
-  ]), [[['notification notification-info', 'Positions Window Hidden']], true]);
+  assert.deepEqual([await page.notifications(), await page.run(() => window.positionsUserHidden)],
+    [[['notification notification-info', 'Positions Window Hidden']], true]);
 });
 
 test('typing "e" into the quantity field hides the execution panel', async () => {
@@ -118,7 +117,7 @@ test('R asks every chart to scroll back to its latest bar', async () => {
 
 test('without a host bridge the menu does not open and the keys do nothing', async () => {
   await page.navigate('?bridge=0');
-  await page.waitFor(() => !document.getElementById('loading'), 6000);
+  await page.waitFor(() => !document.getElementById('loading'));
   await click('#view-menu-trigger');
   await page.driver.actions().sendKeys('e').perform();
   assert.deepEqual(await page.run(() => [
@@ -138,10 +137,25 @@ test('the window buttons drive the window, and the maximise icon follows its sta
   const RESTORE = 'M4 8h4V4h12v12h-4v4H4V8zm12 0v6h2V6H10v2h6zM6 10v8h8v-8H6z';
   const MAXIMIZE = 'M4 4h16v16H4V4zm2 4v10h12V8H6z';
   await page.run(() => { window.__replies['window.is_maximized'] = true; window.dispatchEvent(new Event('resize')); });
-  await page.waitFor((d) => document.querySelector('#titlebar-maximize svg path').getAttribute('d') === d, 10000, RESTORE);
+  await page.waitFor((d) => document.querySelector('#titlebar-maximize svg path').getAttribute('d') === d, undefined, RESTORE);
   await page.run(() => { window.__replies['window.is_maximized'] = false; window.dispatchEvent(new Event('resize')); });
-  await page.waitFor((d) => document.querySelector('#titlebar-maximize svg path').getAttribute('d') === d, 10000, MAXIMIZE);
+  await page.waitFor((d) => document.querySelector('#titlebar-maximize svg path').getAttribute('d') === d, undefined, MAXIMIZE);
   assert.equal(await icon(), MAXIMIZE);
+});
+
+test('a press on the title bar asks the host to move the window, a second one to maximise it; the View trigger asks for neither', async () => {
+  await page.load();
+  await waitForOverlayGone(page);
+  const press = async (css) => page.driver.actions().move({ origin: await page.driver.findElement({ css }) }).press().release().perform();
+  await press('#view-menu-trigger');
+  await press('#app-title');
+  await page.driver.actions().doubleClick(await page.driver.findElement({ css: '#titlebar-left' })).perform();
+  // A call for the trigger's press would come first.
+  const calls = await page.waitFor(() => {
+    const commands = window.__invokes.map((call) => call.command).filter((command) => command.startsWith('window.'));
+    return commands.length >= 3 && commands;
+  });
+  assert.deepEqual(calls, ['window.start_drag', 'window.start_drag', 'window.toggle_maximize']);
 });
 
 test('every inline handler of the page calls a function that exists', async () => {

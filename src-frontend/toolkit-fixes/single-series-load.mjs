@@ -26,6 +26,12 @@
 //   a load of 1,000,000 candles. The row's time fields are getters (the point's index
 //   is the row's: the toolkit keeps them equal), which a spread does not copy, so the
 //   plot list's copy of a row found by index spells them out.
+// - a row's values are made without the row and the time object the toolkit made on the
+//   way and threw away; and `setDataRows({ times, values, points })`, added to a series,
+//   loads the points that points() gives from times and row values the caller made
+//   already (Lumora's page reads them straight from a long load's text), which the rows
+//   adopt: no point objects at all where the direct path applies, and points() where it
+//   does not.
 // Everything else (the response, which time points count as changed, and the state the
 // next call sees) is the toolkit's own. A load with duplicate or unordered times, a time
 // the toolkit cannot convert, custom series, or a chart with other series' data takes
@@ -150,6 +156,35 @@ export const SINGLE_SERIES_LOAD = {
             return this._internal_timestamp;
         }
     }
+    // The values of the row the toolkit would make of a point, when that row holds no
+    // more than the four basic fields (no colours, no custom values, not whitespace):
+    // made without the row and the time object that the toolkit makes on the way, two
+    // short-lived objects per point, 100 MB or so on a load of a million. Undefined
+    // for any other row.
+    const BASIC_ROW_FIELDS = {
+        Candlestick: ['color', 'borderColor', 'wickColor'],
+        Bar: ['color'],
+        Line: ['color'],
+        Histogram: ['color'],
+        Area: ['lineColor', 'topColor', 'bottomColor'],
+        Baseline: ['topLineColor', 'bottomLineColor', 'topFillColor1', 'topFillColor2', 'bottomFillColor1', 'bottomFillColor2'],
+    };
+    function basicRowValues(seriesType, item) {
+        const extras = BASIC_ROW_FIELDS[seriesType];
+        if (extras === undefined || isWhitespaceData(item) || item.customValues !== undefined) {
+            return undefined;
+        }
+        for (const field of extras) {
+            if (item[field] !== undefined) {
+                return undefined;
+            }
+        }
+        if (seriesType === 'Candlestick' || seriesType === 'Bar') {
+            return [item.open, item.high, item.low, item.close];
+        }
+        const value = item.value;
+        return [value, value, value, value];
+    }
     function hasOnlyRowBasics(row) {
         if (row._internal_value === undefined) {
             return false;
@@ -241,9 +276,17 @@ export const SINGLE_SERIES_LOAD = {
             const customWhitespaceChecker = series._internal_customSeriesWhitespaceCheck();
             const timePoints = new Array(data.length);
             if (timeConverter === timestampConverter) {
+                const seriesType = series._internal_seriesType();
                 for (let index = 0; index < data.length; index++) {
                     const item = data[index];
                     const time = item.time;
+                    const values = basicRowValues(seriesType, item);
+                    if (values !== undefined) {
+                        const point = new DirectRowPoint(time, index, series, values);
+                        seriesRows[index] = point;
+                        timePoints[index] = point;
+                        continue;
+                    }
                     // The row is made as the toolkit makes it; the usual one lives on
                     // in its time point.
                     const row = createPlotRow({ _internal_timestamp: time }, index, item, time, dataToPlotRow, customWhitespaceChecker);
@@ -269,6 +312,12 @@ export const SINGLE_SERIES_LOAD = {
                     timePoints[index] = new DirectTimeObjectPoint(time, item.time, index, series, row);
                 }
             }
+            return this._private__adoptOnlySeriesRows(series, seriesRows, timePoints, prevSeriesRows);
+        }
+        // The series' rows and the chart's time points of a direct load, each point at its
+        // final index.
+        _private__adoptOnlySeriesRows(series, seriesRows, timePoints, prevSeriesRows) {
+            const horzScaleBehavior = this._private__horzScaleBehavior;
             this._private__setRowsToSeries(series, seriesRows);
             const firstChangedPointIndex = this._private__adoptTimeScalePoints(timePoints);
             if (firstChangedPointIndex === -1) {
@@ -280,6 +329,37 @@ export const SINGLE_SERIES_LOAD = {
                 this._private__pointDataByTimePoint = null;
             }
             return this._private__getUpdateResponse(series, firstChangedPointIndex, seriesUpdateInfo(this._private__seriesRowsBySeries.get(series), prevSeriesRows, horzScaleBehavior));
+        }
+        // setDataRows: the points rows.points() gives, of which the caller made the times
+        // (rows.times, UTC timestamps) and each point's row values (rows.values) as the
+        // toolkit makes them; the rows adopt those values. A direct load where the points
+        // allow one, else the points go the way of setData.
+        _internal_setSeriesRows(series, rows) {
+            return this._private__setOnlySeriesRows(series, rows) ?? this._internal_setSeriesData(series, rows.points());
+        }
+        _private__setOnlySeriesRows(series, rows) {
+            const { times, values } = rows;
+            if (times.length === 0 || !(series._internal_seriesType() in BASIC_ROW_FIELDS)) {
+                return null;
+            }
+            for (const other of this._private__seriesRowsBySeries.keys()) {
+                if (other !== series) {
+                    return null;
+                }
+            }
+            let previousTime = -Infinity;
+            for (let index = 0; index < times.length; index++) {
+                if (!(times[index] > previousTime)) {
+                    return null;
+                }
+                previousTime = times[index];
+            }
+            const prevSeriesRows = this._private__seriesRowsBySeries.get(series);
+            const seriesRows = new Array(times.length);
+            for (let index = 0; index < times.length; index++) {
+                seriesRows[index] = new DirectRowPoint(times[index], index, series, values[index]);
+            }
+            return this._private__adoptOnlySeriesRows(series, seriesRows, seriesRows.slice(), prevSeriesRows);
         }
         // _replaceTimeScalePoints for points that carry their final index already.
         _private__adoptTimeScalePoints(newTimePoints) {
@@ -421,6 +501,28 @@ export const SINGLE_SERIES_LOAD = {
             }
             totalTimeDiff += time - (prevTime || time);
             prevTime = time;
+        }`],
+    // The chart's and the series' ways in for setDataRows (see _internal_setSeriesRows).
+    [`        _internal_applyNewData(series, data) {
+            this._private__sendUpdateToChart(this._private__dataLayer._internal_setSeriesData(series, data));
+        }`,
+    `        _internal_applyNewData(series, data) {
+            this._private__sendUpdateToChart(this._private__dataLayer._internal_setSeriesData(series, data));
+        }
+        _internal_applyNewRows(series, rows) {
+            this._private__sendUpdateToChart(this._private__dataLayer._internal_setSeriesRows(series, rows));
+        }`],
+    [`        setData(data) {
+            this._internal__dataUpdatesConsumer._internal_applyNewData(this._internal__series, data);
+            this._private__onDataChanged('full');
+        }`,
+    `        setData(data) {
+            this._internal__dataUpdatesConsumer._internal_applyNewData(this._internal__series, data);
+            this._private__onDataChanged('full');
+        }
+        setDataRows(rows) {
+            this._internal__dataUpdatesConsumer._internal_applyNewRows(this._internal__series, rows);
+            this._private__onDataChanged('full');
         }`],
   ],
 };

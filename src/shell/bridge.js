@@ -1,6 +1,6 @@
 // The page's one door to the host, injected before any page script runs.
-// Publishes `window.lumoraHost`: invoke(command, args) -> Promise, listen(event, handler)
-// -> Promise of an unlisten function, currentWindow() for the window operations, and
+// Publishes `window.lumoraHost`: invoke(command, args) -> Promise, listen(event, handler,
+// options) -> Promise of an unlisten function, currentWindow() for the window operations, and
 // the drag-region attribute "data-lumora-drag-region"; deliver and deliverPart are the
 // host's way in.
 (() => {
@@ -12,6 +12,7 @@
   delete globalThis.__lumoraTransport;
 
   const subscribers = new Map(); // event name -> Set of handlers
+  const lineAssemblers = new Map(); // event name -> function making a long line's assembler
 
   function invoke(command, args = {}) {
     return new Promise((resolve, reject) => {
@@ -40,9 +41,12 @@
     };
   }
 
-  function listen(event, handler) {
+  // options.assembleLine: makes what takes a long line's parts as they arrive, as
+  // { add(part), finish() -> payload }, in place of joining them into one text.
+  function listen(event, handler, options = {}) {
     if (typeof handler !== 'function') return Promise.reject('listen: handler must be a function');
     const name = String(event);
+    if (typeof options?.assembleLine === 'function') lineAssemblers.set(name, options.assembleLine);
     const unlisten = subscribe(name, handler);
     return invoke('event.listen', { event: name }).then(() => unlisten, (error) => {
       unlisten();
@@ -86,21 +90,38 @@
   // order, numbered from 0; one out of turn (its line began before this page existed,
   // or the host withdraws the line) is dropped, and so is the rest of its line. The
   // host says when a batch is one line: cutting it at line feeds would cost a pass over
-  // all of it, and a copy of the joined parts, for nothing. The last part brings the
+  // all of it, and a copy of the joined parts, for nothing; and the line's parts go to
+  // the subscriber's assembler, if it gave one, as they come. The last part brings the
   // input line number of the batch's first line.
-  let partial = null; // { text, next } while a batch is incomplete
+  function joinedText() {
+    let text = '';
+    return { add: (part) => { text += part; }, finish: () => text };
+  }
+
+  let partial = null; // { line, next } while a batch is incomplete
   function deliverPart(event, part, index, isLast, isOneLine = false, firstLine = undefined) {
-    if (index === 0) partial = { text: '', next: 0 };
+    if (index === 0) {
+      const assembler = isOneLine ? lineAssemblers.get(event) : undefined;
+      partial = { line: assembler ? assembler() : joinedText(), next: 0 };
+    }
     if (partial === null || index !== partial.next) {
       partial = null;
       return undefined;
     }
-    partial.text += part;
+    partial.line.add(part);
     partial.next += 1;
     if (!isLast) return undefined;
-    const { text } = partial;
+    const { line } = partial;
     partial = null;
-    return deliver(event, isOneLine ? [text] : text.split('\n'), firstLine);
+    let payload;
+    try {
+      payload = line.finish();
+    } catch (error) {
+      // A line its assembler cannot make sense of: reported as a subscriber's error is.
+      reportError(error);
+      return undefined;
+    }
+    return deliver(event, isOneLine ? [payload] : payload.split('\n'), firstLine);
   }
 
   const currentWindow = Object.freeze({

@@ -10,6 +10,7 @@
 #include "shell/content_policy.hpp"
 #include "shell/invocation.hpp"
 #include "shell/main_loop.hpp"
+#include "shell/painting_mode.hpp"
 #include "shell/window_icon.hpp"
 
 namespace lumora::shell {
@@ -180,6 +181,9 @@ WebKitWebView* MainWindow::create_web_view() {
     // The charts are all canvas. Measured under Xvfb (software GL), GPU-backed canvases
     // halve the paint rate of four streaming charts (3 against 7 frames/s).
     webkit_settings_set_enable_2d_canvas_acceleration(settings, FALSE);
+    if (!composite_with_gl()) {
+        webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    }
 
     const GdkRGBA transparent{0, 0, 0, 0};
     webkit_web_view_set_background_color(view, &transparent);

@@ -26,4 +26,8 @@ void choose_painting_mode(const std::string& dri_dir) {
     }
 }
 
+bool composite_with_gl(const std::string& dri_dir) {
+    return has_gpu_render_node(dri_dir);
+}
+
 }  // namespace lumora::shell

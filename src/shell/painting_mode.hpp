@@ -15,4 +15,11 @@ bool has_gpu_render_node(const std::string& dri_dir);
 // for WEBKIT_SKIA_ENABLE_CPU_RENDERING is left as it is.
 void choose_painting_mode(const std::string& dri_dir = "/dev/dri");
 
+// Whether the web view composites the page's layers with OpenGL, as WebKit does by
+// default. Without a render node that OpenGL is Mesa's software rasteriser, which
+// blends every layer of the window again on every frame: dragging four charts cost
+// about 290 ms of the web process' CPU a frame (3 frames/s), against about 26 ms
+// (21 frames/s) when the page is painted into one buffer without compositing.
+bool composite_with_gl(const std::string& dri_dir = "/dev/dri");
+
 }  // namespace lumora::shell

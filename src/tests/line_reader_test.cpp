@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -166,18 +168,37 @@ TEST(LineReader, NumbersEveryLineTellsWhichNestTooDeepAndWithdrawsTheirParts) {
     }
 }
 
+// Whether the thread `tid` of this process is asleep in the kernel, as a reader waiting
+// for input is.
+bool sleeping(pid_t tid) {
+    std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
+    std::string text;
+    std::getline(stat, text);
+    const auto name_end = text.rfind(')');  // the state follows the command name
+    return name_end != std::string::npos && text.compare(name_end, 3, ") S") == 0;
+}
+
 TEST(LineReader, WaitsOnANonBlockingDescriptor) {
     int fds[2];
     ASSERT_EQ(::pipe2(fds, O_NONBLOCK), 0);
-    std::thread writer([fd = fds[1]] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        EXPECT_EQ(::write(fd, "late\n", 5), 5);
-        ::close(fd);
+    std::atomic<pid_t> reader_tid = 0;
+    std::atomic<bool> reader_done = false;
+    Lines lines;
+    std::thread reader_thread([&] {
+        reader_tid = ::gettid();
+        Receiver receiver;
+        LineReader reader(fds[0], receiver.parts());
+        lines = receiver.drain(reader);
+        reader_done = true;
     });
-    Receiver receiver;
-    LineReader reader(fds[0], receiver.parts());
-    EXPECT_EQ(receiver.drain(reader), Lines{"late"});
-    writer.join();
+    // Write once the reader has found the pipe empty and sleeps on it (or, wrongly, gave up).
+    while (!reader_done && (reader_tid == 0 || !sleeping(reader_tid))) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(::write(fds[1], "late\n", 5), 5);
+    ::close(fds[1]);
+    reader_thread.join();
+    EXPECT_EQ(lines, Lines{"late"});
     ::close(fds[0]);
 }
 
@@ -193,13 +214,15 @@ TEST(LineReader, GivesUpOnADescriptorThatKeepsFailing) {
     ::close(fds[1]);
 }
 
-TEST(LineReader, ReadsAHugeLineInLinearTime) {
+// Work that grew with the line on every read (re-scanning it, joining it) would go over
+// hundreds of gigabytes here and end at the suite's timeout; linear work takes seconds,
+// even on a busy machine. How fast long lines go is for the throughput benchmark.
+TEST(LineReader, ReadsAHugeLineInPartsAsItArrives) {
     constexpr std::size_t kMiB = 1024 * 1024;
-    constexpr std::size_t kPayload = 200 * kMiB;
+    constexpr std::size_t kPayload = 64 * kMiB;
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
-    // The smallest pipe buffer makes the line arrive in some 50,000 reads, so work that
-    // grows with the line on every read would show at once.
+    // The smallest pipe buffer makes the line arrive in some 16,000 reads.
     ASSERT_GT(::fcntl(fds[1], F_SETPIPE_SZ, 4096), 0);
     std::thread writer([fd = fds[1]] {
         const std::string block(kMiB, 'a');
@@ -221,14 +244,12 @@ TEST(LineReader, ReadsAHugeLineInLinearTime) {
         ::close(fd);
     });
 
-    const auto start = std::chrono::steady_clock::now();
     Receiver receiver;
     LineReader reader(fds[0], receiver.parts());
     auto line = reader.next_usable_line();
-    const auto elapsed = std::chrono::steady_clock::now() - start;
     ASSERT_TRUE(line.has_value());
     EXPECT_TRUE(line->continued);
-    EXPECT_GE(receiver.parts_, 200) << "the line goes out in parts as it arrives";
+    EXPECT_GE(receiver.parts_, 64) << "the line goes out in parts as it arrives";
     const std::string huge = receiver.whole(*line);
     const Lines after = receiver.drain(reader);
     writer.join();
@@ -241,8 +262,6 @@ TEST(LineReader, ReadsAHugeLineInLinearTime) {
     for (int i = 0; i < 1000; ++i) {
         ASSERT_EQ(after[i], "line " + std::to_string(i));
     }
-    // Linear work takes seconds; re-scanning the line on every read would take hours.
-    EXPECT_LT(elapsed, std::chrono::seconds(30));
 }
 
 }  // namespace

@@ -17,6 +17,10 @@ from tests.e2e import png
 REPO = Path(__file__).resolve().parents[2]
 BINARY = REPO / "build" / "lumora"
 SCREEN_WIDTH, SCREEN_HEIGHT = 1920, 1080
+# How long a test waits for what must come (a record, a window, pixels) before it fails:
+# generous, since a loaded machine can be many times slower than a quiet one, and it
+# costs nothing when things work.
+PATIENCE = 120
 
 
 class XServer:
@@ -24,22 +28,29 @@ class XServer:
 
     def __init__(self):
         self.display = lumora.VirtualDisplay(SCREEN_WIDTH, SCREEN_HEIGHT)
-        self.env = self.display.env
         self.config_home = tempfile.mkdtemp(prefix="lumora-wm-")
-        self.wm = subprocess.Popen(["openbox", "--sm-disable"], env={**self.env, "XDG_CONFIG_HOME": self.config_home},
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.wm = None
         try:
+            # Two presses make a double press when the second comes within the double-click
+            # time of the first. xdotool's presses, 80 ms apart, can reach the window seconds
+            # apart on a loaded machine; a hand's would not.
+            (Path(self.config_home) / "gtk-3.0").mkdir()
+            (Path(self.config_home) / "gtk-3.0" / "settings.ini").write_text("[Settings]\ngtk-double-click-time=5000\n")
+            self.env = {**self.display.env, "XDG_CONFIG_HOME": self.config_home}
+            self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             # Generous, as it costs nothing when the window manager answers at once; a failed
             # start must not leave an X server behind.
             wait_until(lambda: subprocess.run(["wmctrl", "-m"], env=self.env, capture_output=True).returncode == 0,
-                       "the window manager did not start", timeout=60)
+                       "the window manager did not start", timeout=2 * PATIENCE)
         except BaseException:
             self.close()
             raise
 
     def close(self):
-        self.wm.terminate()
-        self.wm.wait(timeout=10)
+        if self.wm:
+            self.wm.terminate()
+            self.wm.wait(timeout=10)
         self.display.close()
         shutil.rmtree(self.config_home, ignore_errors=True)
 
@@ -70,7 +81,7 @@ class Lines:
         """The JSON records among the lines, parsed (the ready line is not one)."""
         return [json.loads(line) for line in self.text() if line.startswith("{")]
 
-    def wait_for(self, predicate, timeout=15):
+    def wait_for(self, predicate, timeout=PATIENCE):
         """The index of the first line that satisfies `predicate` (given the line's text)."""
         with self._cond:
             found = self._cond.wait_for(lambda: next((i for i, line in enumerate(self._lines)
@@ -108,7 +119,7 @@ class Window:
     def __init__(self, x, pid):
         self.x, self.pid = x, pid
 
-    def id(self, timeout=10):
+    def id(self, timeout=PATIENCE):
         """The main window: the largest visible window of the process, since a tooltip the
         page shows (a button's title) is a window of the process too."""
         ids = []
@@ -124,17 +135,41 @@ class Window:
         """(x, y, width, height) of the window on the screen."""
         return _geometry(self.x, self.id())
 
-    def click(self, px, py):
-        """Clicks at a point of the window, in window coordinates."""
+    def managed(self):
+        """Whether the window manager has taken the window and shows it."""
+        return "window state: Normal" in self.x.run("xprop", "-id", self.id(), "WM_STATE")
+
+    def point_at(self, px, py, *then):
+        """Moves the pointer to a point of the window, in window coordinates, then gives
+        xdotool the commands `then` (a click, say) in the same call: on a loaded machine,
+        clicks sent by a call of their own were lost in about half the runs."""
+        # Until the window manager has taken the window it may still place it elsewhere,
+        # and the pointer would go where the window no longer is.
+        wait_until(self.managed, "the window manager did not take the window")
         left, top, _, _ = self.geometry()
         # A synchronous move to where the pointer already is waits for a motion that never
         # comes (a previous test may have clicked the same button), so leave that place first.
         self.x.run("xdotool", "mousemove", str(left + px + 1), str(top + py + 1))
-        self.x.run("xdotool", "mousemove", "--sync", str(left + px), str(top + py), "click", "1")
+        self.x.run("xdotool", "mousemove", "--sync", str(left + px), str(top + py), *then)
+
+    def click(self, px, py):
+        """Clicks at a point of the window, in window coordinates."""
+        self.point_at(px, py, "click", "1")
 
     def close_by_button(self):
+        """Clicks the title bar's close button once the page takes pointer input there: the
+        button turns red under the pointer. On a loaded machine the page can go on missing
+        pointer input for many seconds after it is ready, and a click then is lost, so the
+        pointer comes onto the button again until it lights up, and only then clicks."""
         _, _, width, _ = self.geometry()
-        self.click(width - 22, 16)  # the title bar's close button
+
+        def lit():
+            self.point_at(width - 22, 16)
+            r, g, b = self.pixels()[2][26][width - 8]  # inside the button, off its cross
+            return r > 180 and g < 80 and b < 80
+
+        wait_until(lit, "the close button did not light up under the pointer")
+        self.x.run("xdotool", "click", "1")
 
     def screenshot(self, path):
         self.x.screenshot(path, self.id())
@@ -194,9 +229,11 @@ def web_process(pid):
     return None
 
 
-def wait_until(condition, failure, timeout=10):
+def wait_until(condition, failure, timeout=PATIENCE):
+    """Polls `condition` until it holds; after `timeout` seconds fails with `failure`, a
+    text or a function that gives the text then."""
     deadline = time.monotonic() + timeout
     while not condition():
         if time.monotonic() > deadline:
-            raise AssertionError(failure)
+            raise AssertionError(failure() if callable(failure) else failure)
         time.sleep(0.05)

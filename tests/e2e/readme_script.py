@@ -13,7 +13,7 @@ import tempfile
 from pathlib import Path
 
 from tests.e2e import png
-from tests.e2e.lumora_process import REPO, Window, wait_until
+from tests.e2e.lumora_process import PATIENCE, REPO, Window, wait_until
 
 BUY_GREEN = png.hex_colour("#2ebd85")
 START = datetime.datetime(2024, 1, 5, 9, 30)
@@ -71,14 +71,14 @@ def _buy_and_close(test, x, script):
                                      text=True).stdout.split()
         return bool(children)
 
-    wait_until(lumora_started, "the script did not start Lumora", 30)
+    wait_until(lumora_started, "the script did not start Lumora")
     window = Window(x, int(children[0]))
-    window.id(60)
+    window.id()
     window.click(*_buy_button(x, window))
-    test.assertTrue(select.select([script.stdout], [], [], 15)[0], "the script did not answer BUY")
+    test.assertTrue(select.select([script.stdout], [], [], PATIENCE)[0], "the script did not answer BUY")
     test.assertEqual(script.stdout.readline(), b"buy order: 1\n")
     window.close_by_button()
-    test.assertEqual(script.wait(15), 0)
+    test.assertEqual(script.wait(PATIENCE), 0)
 
 
 def _buy_button(x, window):
@@ -97,5 +97,5 @@ def _buy_button(x, window):
             found[:] = [sum(p[0] for p in points) // len(points), sum(p[1] for p in points) // len(points)]
         return bool(found)
 
-    wait_until(shown, "the execution panel did not show", 60)
+    wait_until(shown, "the execution panel did not show")
     return found

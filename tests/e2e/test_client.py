@@ -5,7 +5,7 @@ import queue
 import unittest
 
 import lumora
-from tests.e2e.lumora_process import Window, XServer, start
+from tests.e2e.lumora_process import PATIENCE, Window, XServer, start
 
 x = None
 T0 = 1704447000
@@ -50,9 +50,9 @@ class ClientTest(unittest.TestCase):
                    owner_id="me", ind_type="RSI", color="#7e57c2", price_scale_id="pane_rsi")
         app.update_indicator("rsi", {"length": 21})
         chart.remove_indicator("rsi")
-        self.assertEqual(heard.get(timeout=15), ("update", {"ind_type": "RSI", "indicator": "rsi", "owner_id": "me",
-                                                            "params": {"length": 21}}))
-        self.assertEqual(heard.get(timeout=15), ("remove", {"indicator": "rsi"}))
+        self.assertEqual(heard.get(timeout=PATIENCE),
+                         ("update", {"ind_type": "RSI", "indicator": "rsi", "owner_id": "me", "params": {"length": 21}}))
+        self.assertEqual(heard.get(timeout=PATIENCE), ("remove", {"indicator": "rsi"}))
 
     def test_strict_mode_names_each_refused_command_by_its_input_line(self):
         app = self.start()
@@ -73,7 +73,7 @@ class ClientTest(unittest.TestCase):
         app = self.start()
         stream = app.records()
         Window(x, app.process.pid).close_by_button()
-        self.assertEqual(app.wait(15), 0)
+        self.assertEqual(app.wait(PATIENCE), 0)
         self.assertEqual([r.action for r in stream], [])  # the loop ends with the output
         with self.assertRaises(lumora.LumoraError):
             app.wait_idle(5)

@@ -9,7 +9,7 @@ import termios
 import time
 import unittest
 
-from tests.e2e.lumora_process import BINARY, Window, XServer, start, wait_until
+from tests.e2e.lumora_process import BINARY, PATIENCE, Window, XServer, start, wait_until
 
 x = None
 PROBE = "probe"
@@ -90,7 +90,7 @@ class HostileInputTest(unittest.TestCase):
             return sum(int(r["message"].split()[0]) if "left out" in r["message"] else 1
                        for r in self.page_logs()[1:])
 
-        wait_until(lambda: accounted() >= 3000, "the flood's records do not account for 3000 commands", 15)
+        wait_until(lambda: accounted() >= 3000, "the flood's records do not account for 3000 commands")
         self.assertEqual(accounted(), 3000)
         seconds = time.monotonic() - started
         flood = self.page_logs()[1:]
@@ -106,7 +106,11 @@ class StalledController:
         self.process = subprocess.Popen([str(BINARY)], env=x.env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                         stderr=subprocess.DEVNULL)
         self.read = b""
-        wait_until(lambda: b"__READY__\n" in self.read_available(), "no ready line", 15)
+        try:
+            wait_until(lambda: b"__READY__\n" in self.read_available(), "no ready line")
+        except BaseException:
+            self.kill()  # the test never gets this controller to clean up after
+            raise
 
     def read_available(self):
         while self.unread_bytes():
@@ -124,7 +128,7 @@ class StalledController:
     def wait_until_output_stalls(self):
         # A pipe holds 64 KiB, less when written in pieces of about a kilobyte: at 48 KiB
         # with hundreds of kilobytes still to come, the writer is stuck.
-        wait_until(lambda: self.unread_bytes() >= 48 * 1024, "the output pipe never filled", 30)
+        wait_until(lambda: self.unread_bytes() >= 48 * 1024, "the output pipe never filled")
 
     def kill(self):
         if self.process.poll() is None:
@@ -150,7 +154,7 @@ class StalledControllerTest(unittest.TestCase):
         controller.send("".join(echo_line(json.dumps({"n": n, "pad": padding})) for n in range(300)))
         controller.wait_until_output_stalls()
         x.run("wmctrl", "-i", "-c", Window(x, controller.process.pid).id())
-        self.assertEqual(controller.process.wait(5), 0)
+        self.assertEqual(controller.process.wait(PATIENCE), 0)
 
     def test_no_record_is_lost_while_the_controller_is_not_reading(self):
         controller = self.start()
@@ -160,7 +164,7 @@ class StalledControllerTest(unittest.TestCase):
         controller.send("".join(echo_line(json.dumps({"n": n, "pad": padding})) for n in range(count)))
         controller.wait_until_output_stalls()
         last = f'"n":{count - 1},'.encode()
-        wait_until(lambda: last in controller.read_available(), "the last record did not come", 60)
+        wait_until(lambda: last in controller.read_available(), "the last record did not come")
         records = [json.loads(line) for line in controller.read.split(b"\n") if line.startswith(b"{")]
         numbers = [r["data"]["params"]["n"] for r in records if r["action"] == "update_indicator"]
         self.assertEqual(numbers, list(range(count)))

@@ -10,7 +10,8 @@ import time
 import unittest
 
 import lumora
-from tests.e2e.lumora_process import BINARY, SCREEN_HEIGHT, SCREEN_WIDTH, Window, XServer, start, wait_until
+from tests.e2e.lumora_process import (BINARY, PATIENCE, SCREEN_HEIGHT, SCREEN_WIDTH, Window, XServer, start,
+                                      wait_until)
 
 x = None
 
@@ -28,7 +29,7 @@ def echo(token):
     return {"action": "echo", "token": token}
 
 
-def tokens(stream, count, timeout=15):
+def tokens(stream, count, timeout=PATIENCE):
     return [stream.get(timeout=timeout).data["token"] for _ in range(count)]
 
 
@@ -42,7 +43,7 @@ class LinkTest(unittest.TestCase):
         """The binary without the library, for links the library never makes."""
         process = subprocess.Popen([str(BINARY)], env=x.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, **popen)
         self.addCleanup(lambda: process.poll() is None and (process.kill(), process.wait()))
-        deadline = time.monotonic() + 15
+        deadline = time.monotonic() + PATIENCE
         output = b""
         while b"__READY__\n" not in output:
             self.assertTrue(select.select([process.stdout], [], [], max(0.0, deadline - time.monotonic()))[0],
@@ -73,7 +74,7 @@ class LinkTest(unittest.TestCase):
             app.send_raw(b'  {"action":"echo","token":3}  \n')
             app.send_raw(b'{"action":"echo","token":4}')  # no line feed
             app.end_input()
-            got = [records.get(timeout=15) for _ in range(4)]
+            got = [records.get(timeout=PATIENCE) for _ in range(4)]
             self.assertEqual([(r.action, r.data["token"]) for r in got], [("echo", n) for n in (1, 2, 3, 4)],
                              "a blank line must never reach the page")
         self.assertIsNone(app.process.poll(), "end of input ends only the forwarding")
@@ -88,7 +89,7 @@ class LinkTest(unittest.TestCase):
             app.send(echo(1))
             app.send_raw(big)
             app.send(echo(3))
-            self.assertEqual(tokens(echoes, 3, timeout=60), [1, token, 3])
+            self.assertEqual(tokens(echoes, 3), [1, token, 3])
 
     def test_stdin_closed_at_start(self):
         process = self.spawn(preexec_fn=lambda: os.close(0))
@@ -99,7 +100,7 @@ class LinkTest(unittest.TestCase):
         with self.assertRaises(subprocess.TimeoutExpired):
             process.wait(timeout=0.5)
         window.close_by_button()
-        self.assertEqual(process.wait(timeout=15), 0)
+        self.assertEqual(process.wait(timeout=PATIENCE), 0)
 
     def test_closed_stdout_does_not_stop_the_process(self):
         process = self.spawn(stdin=subprocess.PIPE)
@@ -115,7 +116,7 @@ class LinkTest(unittest.TestCase):
         with self.assertRaises(subprocess.TimeoutExpired):
             process.wait(timeout=1.5)
         window.close_by_button()
-        self.assertEqual(process.wait(timeout=15), 0)
+        self.assertEqual(process.wait(timeout=PATIENCE), 0)
         self.assertEqual(process.stderr.read(), b"")
 
     def test_closing_exits_0_while_the_controller_keeps_writing(self):
@@ -135,12 +136,12 @@ class LinkTest(unittest.TestCase):
                         pass  # the window closed: Lumora no longer reads
 
                 threading.Thread(target=flood, daemon=True).start()
-                self.assertTrue(written.wait(15))
+                self.assertTrue(written.wait(PATIENCE))
                 if close == "button":
                     window.close_by_button()
                 else:
                     x.run("wmctrl", "-i", "-c", window.id())
-                self.assertEqual(app.wait(15), 0)
+                self.assertEqual(app.wait(PATIENCE), 0)
                 # Lines still arriving must not reach the web view the window took with it.
                 self.assertEqual([r for r in lines.records() if r.get("level") == "ERROR"], [])
 
@@ -148,56 +149,52 @@ class LinkTest(unittest.TestCase):
         (first, _), (second, _) = self.start(), self.start()
         self.assertNotEqual(Window(x, first.process.pid).id(), Window(x, second.process.pid).id())
         for app in (first, second):
-            app.wait_idle(15)
+            app.wait_idle(PATIENCE)
 
     def test_title_bar_drags_and_double_press_toggles_maximise(self):
         app, _ = self.start()
         window = Window(x, app.process.pid)
 
-        def drag_from(px, py, dx, dy):
-            left, top, _, _ = window.geometry()
-            x.run("xdotool", "mousemove", "--sync", str(left + px), str(top + py), "mousedown", "1")
-            # Paces the input as a hand would: the press goes to the page and comes back as
-            # a request to move the window, and nothing outside shows when it has; motion
-            # sent before then would be lost to the move.
-            time.sleep(0.2)
-            for step in range(1, 11):
-                x.run("xdotool", "mousemove", "--sync", str(left + px + dx * step // 10), str(top + py + dy * step // 10))
+        def offset_from(origin):
+            return tuple(now - then for now, then in zip(window.geometry()[:2], origin[:2]))
+
+        def drag_bar(px, py, dx, dy):
+            """Presses the bar at (px, py) and releases it (dx, dy) away once the window has
+            followed: the press goes to the page, which asks the host to move the window,
+            and motion before the move has begun is lost to it. Nothing outside shows when
+            it has begun, so while the window stays put, the pointer steps off its end point
+            and back; the move places the window by the pointer's offset from the press."""
+            origin = window.geometry()
+            window.point_at(px, py, "mousedown", "1")
+            end = (str(origin[0] + px + dx), str(origin[1] + py + dy))
+
+            def followed():
+                offset = offset_from(origin)
+                if offset == (0, 0):
+                    x.run("xdotool", "mousemove", str(int(end[0]) + 1), end[1], "mousemove", *end)
+                return offset == (dx, dy)
+
+            wait_until(followed, lambda: f"the window did not follow the bar: moved by {offset_from(origin)}")
             x.run("xdotool", "mouseup", "1")
 
-        def moved_by(origin, delta):
-            return lambda: tuple(now - then for now, then in zip(window.geometry()[:2], origin[:2])) == delta
-
-        # The loading overlay takes the pointer for a moment after start-up: drag the bar
-        # until the window follows.
-        def bar_drag_moves():
-            before = window.geometry()
-            drag_from(500, 16, -90, 70)
-            try:
-                wait_until(moved_by(before, (-90, 70)), "", timeout=2)
-                return True
-            except AssertionError:
-                return False
-        wait_until(bar_drag_moves, "the title bar never moved the window", timeout=20)
-
         start_geometry = window.geometry()
-        drag_from(140, 16, 50, 40)  # on the View trigger: a child without the drag attribute
-        drag_from(500, 16, -90, 70)  # on the bar itself
+        # On the View trigger, a child without the drag attribute: press, move, release.
+        window.point_at(140, 16, "mousedown", "1", "mousemove_relative", "25", "20", "mousemove_relative", "25", "20",
+                        "mouseup", "1")
+        drag_bar(500, 16, -90, 70)
         # Had the View trigger moved the window, its offset would be in this one.
-        wait_until(moved_by(start_geometry, (-90, 70)), f"moved from {start_geometry} to {window.geometry()}")
+        self.assertEqual(offset_from(start_geometry), (-90, 70))
 
         def double_press(px):
-            left, top, _, _ = window.geometry()
-            x.run("xdotool", "mousemove", "--sync", str(left + px), str(top + 16),
-                  "click", "--repeat", "2", "--delay", "80", "1")
+            window.point_at(px, 16, "click", "--repeat", "2", "--delay", "80", "1")
 
         double_press(500)
         wait_until(lambda: window.geometry() == (0, 0, SCREEN_WIDTH, SCREEN_HEIGHT),
-                   f"not maximised: {window.geometry()}")
+                   lambda: f"not maximised: {window.geometry()}")
         # The toolkit counts a press within twice the double-click time of a pair's first
         # press, at the same spot, as a third click; a pair elsewhere on the bar starts afresh.
         double_press(600)
-        wait_until(lambda: window.geometry()[2:] == (1400, 900), f"not restored: {window.geometry()}")
+        wait_until(lambda: window.geometry()[2:] == (1400, 900), lambda: f"not restored: {window.geometry()}")
 
     def test_without_a_display_the_process_panics(self):
         env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
@@ -218,7 +215,7 @@ class LinkTest(unittest.TestCase):
         self.assertRegex(hints, r"= 0x2, 0x0, 0x0", "decorations must be off")
         x.run("xdotool", "windowsize", "--sync", window.id(), "300", "200")
         wait_until(lambda: window.geometry()[2] >= 800 and window.geometry()[3] >= 500,
-                   f"shrunk below the minimum: {window.geometry()}")
+                   lambda: f"shrunk below the minimum: {window.geometry()}")
 
 
 if __name__ == "__main__":

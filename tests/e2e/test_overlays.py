@@ -4,7 +4,7 @@ them, and that they move with the candles when the user zooms and drags the char
 import unittest
 
 import lumora
-from tests.e2e.lumora_process import BINARY, Window, XServer
+from tests.e2e.lumora_process import BINARY, Window, XServer, wait_until
 
 x = None
 T0 = 1704447000
@@ -50,6 +50,8 @@ class Scales:
 
     def __init__(self, rows):
         marks = where(rows, lambda pixel: pixel == CYAN)
+        if not marks:
+            raise AssertionError("no marked candle shows")
         middle = (min(px for px, _ in marks) + max(px for px, _ in marks)) / 2
         first = [(px, py) for px, py in marks if px < middle]
         second = [(px, py) for px, py in marks if px >= middle]
@@ -129,27 +131,43 @@ class OverlaysFollowTheChartTest(unittest.TestCase):
         for name, (actual, wanted) in expected.items():
             self.assertAlmostEqual(actual, wanted, delta=TOLERANCE, msg=name)
 
+    def drawings_in_place(self, before=None):
+        """(scales, drawn) of the window once it shows the drawings where its candles put
+        them (and differs from the rows `before`, when given): the page places them in the
+        frames after the candles have moved."""
+        found = {}
+
+        def in_place():
+            rows = self.window.pixels()[2]
+            if rows == before:
+                return False
+            try:
+                scales, drawn = self.measure(rows)
+                self.assert_in_place(scales, drawn)
+            except AssertionError as error:
+                found["error"] = error
+                return False
+            found.update(rows=rows, scales=scales, drawn=drawn)
+            return True
+
+        wait_until(in_place, lambda: f"the drawings never showed in place: {found.get('error')}")
+        return found["rows"], found["scales"], found["drawn"]
+
     def test_drawings_sit_on_their_bars_and_follow_zoom_and_drag(self):
         window = self.window.id()
         x.run("xdotool", "mousemove", "--window", window, "400", "12")  # off the chart: no crosshair
-        rows = self.window.settled_pixels()
-        scales, drawn = self.measure(rows)
-        self.assert_in_place(scales, drawn)
+        rows, scales, drawn = self.drawings_in_place()
 
         # Zoom out with the wheel over the chart, then drag the chart to the left; the
         # pointer then leaves the chart so that no crosshair covers anything.
-        x.run("xdotool", "mousemove", "--window", window, "700", "450", "sleep", "0.2",
-              "click", "5", "sleep", "0.1", "click", "5")
-        x.run("xdotool", "mousemove", "--window", window, "700", "450", "sleep", "0.2", "mousedown", "1",
-              *[step for dx in (25, 50, 75, 100) for step in
-                ("sleep", "0.05", "mousemove", "--window", window, str(700 - dx), "450")],
-              "sleep", "0.1", "mouseup", "1", "sleep", "0.1", "mousemove", "--window", window, "400", "12")
-        moved_rows = self.window.settled_pixels(before=rows)
-        moved_scales, moved = self.measure(moved_rows)
+        x.run("xdotool", "mousemove", "--window", window, "700", "450", "click", "5", "click", "5")
+        x.run("xdotool", "mousedown", "1",
+              *[step for dx in (25, 50, 75, 100) for step in ("mousemove", "--window", window, str(700 - dx), "450")],
+              "mouseup", "1", "mousemove", "--window", window, "400", "12")
+        _, moved_scales, moved = self.drawings_in_place(before=rows)
         self.assertGreater(abs(moved_scales.x_first - scales.x_first), 10, "the candles moved")
         self.assertNotAlmostEqual(moved_scales.x_second - moved_scales.x_first, scales.x_second - scales.x_first,
                                   delta=5, msg="the zoom changed the bar spacing")
-        self.assert_in_place(moved_scales, moved)
         # The box moved by as much as the candle at its start.
         self.assertAlmostEqual(moved["box"][0] - drawn["box"][0], moved_scales.x_first - scales.x_first,
                                delta=TOLERANCE)

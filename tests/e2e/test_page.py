@@ -1,11 +1,10 @@
 """The page through the real binary: commands in, records and pixels out."""
 
 import json
-import time
 import unittest
 
 from tests.e2e import png
-from tests.e2e.lumora_process import Window, XServer, records_so_far, start
+from tests.e2e.lumora_process import PATIENCE, Window, XServer, records_so_far, start, wait_until
 
 x = None
 UP, DOWN = "#26a69a", "#ef5350"
@@ -54,18 +53,32 @@ class PageTest(unittest.TestCase):
         self.app.layout("2x2")
         for n, colour in enumerate(colours):
             candle_series(self.app.chart(n), f"s{n}", up=colour).set(candles(20, rising_first=True)[:10])
-        self.app.notify("E2E notice", "error", duration=10000)
+        # Long enough to outlast any wait for the window's pixels on a loaded machine.
+        self.app.notify("E2E notice", "error", duration=600_000)
         self.app.wait_idle()
-        rows = Window(x, self.app.process.pid).settled_pixels()
-        width, height = len(rows[0]), len(rows)
-        quadrants = [(0, 0), (1, 0), (0, 1), (1, 1)]  # chart-0 top left ... chart-3 bottom right
-        for colour, (qx, qy) in zip(colours, quadrants):
-            part = [row[qx * width // 2:(qx + 1) * width // 2] for row in rows[qy * height // 2:(qy + 1) * height // 2]]
-            self.assertTrue(png.columns_with(part, png.hex_colour(colour), tolerance=40),
-                            f"{colour} candles missing from quadrant {(qx, qy)}")
-        bottom_left = [row[:width // 3] for row in rows[height * 2 // 3:]]
-        self.assertTrue(png.columns_with(bottom_left, png.hex_colour("#f6465d"), tolerance=30),
-                        "the error notification should show at the bottom left")
+
+        def missing(rows):
+            """What the window does not show yet: candles of a colour in their quadrant
+            (chart-0 top left ... chart-3 bottom right), the notification at the bottom left."""
+            width, height = len(rows[0]), len(rows)
+            absent = []
+            for colour, (qx, qy) in zip(colours, [(0, 0), (1, 0), (0, 1), (1, 1)]):
+                part = [row[qx * width // 2:(qx + 1) * width // 2] for row in rows[qy * height // 2:(qy + 1) * height // 2]]
+                if not png.columns_with(part, png.hex_colour(colour), tolerance=40):
+                    absent.append(f"{colour} candles in quadrant {(qx, qy)}")
+            bottom_left = [row[:width // 3] for row in rows[height * 2 // 3:]]
+            if not png.columns_with(bottom_left, png.hex_colour("#f6465d"), tolerance=30):
+                absent.append("the error notification at the bottom left")
+            return absent
+
+        window = Window(x, self.app.process.pid)
+        seen = []
+
+        def painted():
+            seen[:] = missing(window.pixels()[2])
+            return not seen
+
+        wait_until(painted, lambda: f"the window never showed {seen}")
 
     def test_a_line_that_is_not_json_comes_back_as_js_error(self):
         self.app.send_raw("this is not json\n")
@@ -91,7 +104,7 @@ class PageTest(unittest.TestCase):
     def test_screenshot_record_names_its_chart_and_file(self):
         self.app.send({"action": "take_screenshot", "chartId": "chart-2", "filename": "shot.png"})
         self.app.wait_idle()
-        shot = self.stream.get(timeout=15)
+        shot = self.stream.get(timeout=PATIENCE)
         self.assertEqual((shot.action, shot.data["chartId"], shot.data["filename"]), ("screenshot", "chart-2", "shot.png"))
         self.assertTrue(shot.data["base64"].startswith("data:image/png;base64,"))
 

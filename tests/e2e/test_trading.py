@@ -7,7 +7,7 @@ import unittest
 from pathlib import Path
 
 from tests.e2e import png
-from tests.e2e.lumora_process import Window, XServer, start, wait_until
+from tests.e2e.lumora_process import PATIENCE, Window, XServer, start, wait_until
 
 x = None
 
@@ -54,7 +54,7 @@ class TradingTest(unittest.TestCase):
                     return echoes.get(timeout=1).data["indicator"] == "probe"
                 except TimeoutError:
                     return False
-            wait_until(saved, "clicks never reached the page", timeout=20)
+            wait_until(saved, "clicks never reached the page")
 
     def in_dialog(self, offset):
         _, _, width, height = self.window.geometry()
@@ -78,7 +78,7 @@ class TradingTest(unittest.TestCase):
 
     def wait_for_accent(self, left, top, right, bottom, failure):
         """Waits until the window shows the accent colour inside the rectangle."""
-        wait_until(lambda: self.shows_accent(left, top, right, bottom), failure, timeout=15)
+        wait_until(lambda: self.shows_accent(left, top, right, bottom), failure)
 
     def wait_for_dialog_in_place(self):
         """The dialog rises into place as it opens; clicks before then miss its fields.
@@ -102,7 +102,7 @@ class TradingTest(unittest.TestCase):
         self.type_into(QTY_FIELD, "2.5")
         with self.app.records("trade") as trades:
             self.window.click(*BUY_BUTTON)
-            trade = trades.get(timeout=15)
+            trade = trades.get(timeout=PATIENCE)
             self.app.wait_idle()
             with self.assertRaises(TimeoutError):
                 trades.get(timeout=0)
@@ -118,7 +118,7 @@ class TradingTest(unittest.TestCase):
             self.wait_for_dialog_in_place()
             self.type_into(self.in_dialog(DIALOG_FIELD), "30")
             self.click_in_dialog(DIALOG_SAVE)
-            update = updates.get(timeout=15)
+            update = updates.get(timeout=PATIENCE)
         self.assertEqual(update.line, '{"action":"update_indicator","data":{"ind_type":"sma","indicator":"sma",'
                                       '"owner_id":"e2e","params":{"length":30}}}')
 
@@ -140,7 +140,7 @@ class TradingTest(unittest.TestCase):
         self.app.update_positions([position])
         self.app.wait_idle()
         # The active tab's accent underline and the green BUY of the row, once painted.
-        wait_until(lambda: panel_colours() == (True, True), "the positions panel did not show", timeout=15)
+        wait_until(lambda: panel_colours() == (True, True), "the positions panel did not show")
 
 
 if __name__ == "__main__":

@@ -1,6 +1,7 @@
 // What each type of the declaration (commands.json, "types") accepts, and how a value
 // of it is handed to the handler. The declaration words the types for people.
 import { timeInSeconds } from '../time-values.js';
+import { LoadRows } from '../load-rows.js';
 
 const isObject = (value) => typeof value === 'object' && value !== null && !Array.isArray(value);
 const isNumber = (value) => typeof value === 'number' && Number.isFinite(value);
@@ -14,7 +15,8 @@ export const FIELD_TYPES = {
   integer: { accepts: Number.isInteger },
   boolean: { accepts: (value) => typeof value === 'boolean' },
   object: { accepts: isObject },
-  list: { accepts: Array.isArray },
+  // A long full load's points come as rows for the toolkit (load-rows.js).
+  list: { accepts: (value) => Array.isArray(value) || value instanceof LoadRows },
   // Ids are text so that a number and its digits name one thing.
   id: { accepts: (value) => typeof value === 'string' || isNumber(value), read: String },
   time: { accepts: (value) => !Number.isNaN(timeInSeconds(value)) },

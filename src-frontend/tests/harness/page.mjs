@@ -1,8 +1,8 @@
 // Page-test harness: the built page in the real engine (MiniBrowser driven by
-// WebKitWebDriver, under a private Xvfb when DISPLAY is unset), with the real bridge
-// script over a fake transport (see fake-transport.js).
+// WebKitWebDriver, on an Xvfb of its own), with the real bridge script over a fake
+// transport (see fake-transport.js).
 //
-// Usage, one browser per test file:
+// A test file opens one page for its tests and closes it at the end:
 //   import { before, after, test } from 'node:test';
 //   import { openPage } from './harness/page.mjs';
 //   let page;
@@ -13,48 +13,34 @@
 //     await page.send({ action: 'set_layout', layout: '2x2' });   // objects or raw lines
 //     const n = await page.run(() => document.querySelectorAll('.chart-cell').length);
 //   });
+// Under `npm run test:page` (run-tests.mjs) every file drives the one browser of the run,
+// one file at a time; run alone (`node --test file`), a file starts a browser of its own.
+// Either way the window is 1400 by 900 when the file starts, and page.close() leaves
+// nothing of the file's behind. So a file needs no set-up of its own beyond openPage,
+// and must leave the browser as it found it: put back what it changes with
+// page.driver (the window's size, say) in a finally block.
+//
 // page.run(fn, ...args) runs fn in the page and returns its (JSON-able) result; an async
 // fn is awaited. page.send(...) delivers `command` events through lumoraHost.deliver and
 // waits until the command queue is idle; page.deliver(...) only delivers. page.invokes()
 // gives the recorded host calls, page.consoleLines(level) the page's console output,
 // page.pixelColumns(dataUrl, [r, g, b]) the columns of an image that hold a colour.
+// page.useManualClock() makes the page's time move only when the test says so;
+// page.recordNotifications() keeps every notification for page.notifications().
 // page.load('?reject=frontend_ready') refuses that host call; page.navigate('?bridge=0')
 // opens the page without any bridge (and does not wait for the bootstrap).
-// Run everything with `npm run test:page`.
-import { Builder } from 'selenium-webdriver';
-import { spawn } from 'node:child_process';
-import { createServer } from 'node:net';
+// Run everything with `npm run test:page`, some files with
+// `node src-frontend/tests/harness/run-tests.mjs FILE...`.
 import { writeFile } from 'node:fs/promises';
-import { ensureDisplay } from './display.mjs';
+import { attachBrowser } from './browser.mjs';
 import { startServer } from './server.mjs';
 
-const MINIBROWSER = '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
 const WINDOW = { width: 1400, height: 900 };
-
-async function freePort() {
-  const probe = createServer();
-  await new Promise((resolve) => probe.listen(0, '127.0.0.1', resolve));
-  const { port } = probe.address();
-  await new Promise((resolve) => probe.close(resolve));
-  return port;
-}
-
-async function startWebDriver() {
-  const port = await freePort();
-  const driverProcess = spawn('WebKitWebDriver', [`--port=${port}`], { stdio: 'ignore' });
-  const url = `http://127.0.0.1:${port}`;
-  for (let attempt = 0; attempt < 100; attempt++) {
-    try {
-      const reply = await fetch(`${url}/status`);
-      if (reply.ok) return { url, stop: () => driverProcess.kill() };
-    } catch {
-      // not listening yet
-    }
-    await new Promise((resolve) => setTimeout(resolve, 50));
-  }
-  driverProcess.kill();
-  throw new Error('WebKitWebDriver did not start');
-}
+// How long a page condition may take before a test fails. Generous, as a loaded machine
+// can be many times slower than a quiet one, and it costs time only when a test fails.
+const PATIENCE_MS = 120000;
+// A scenario that one script call runs (toolkit-fixes) takes tens of seconds under load.
+const SCRIPT_TIMEOUT_MS = 600000;
 
 // Serialises a function with its arguments for execution in the page.
 function script(fn, args) {
@@ -62,26 +48,18 @@ function script(fn, args) {
 }
 
 export async function openPage() {
-  const stopDisplay = await ensureDisplay();
   const server = await startServer();
-  const webDriver = await startWebDriver();
-  let driver;
+  let browser;
   try {
-    driver = await new Builder()
-      .usingServer(webDriver.url)
-      .withCapabilities({
-        browserName: 'MiniBrowser',
-        'webkitgtk:browserOptions': { binary: MINIBROWSER, args: ['--automation'] },
-      })
-      .build();
-    await driver.manage().window().setRect(WINDOW);
-    await driver.manage().setTimeouts({ script: 30000 });
+    browser = await attachBrowser();
+    await browser.driver.manage().window().setRect(WINDOW);
+    await browser.driver.manage().setTimeouts({ script: SCRIPT_TIMEOUT_MS });
   } catch (error) {
-    webDriver.stop();
+    await browser?.release();
     server.close();
-    stopDisplay();
     throw error;
   }
+  const { driver } = browser;
 
   const page = {
     driver,
@@ -92,7 +70,7 @@ export async function openPage() {
     async load(query = '') {
       await page.navigate(query);
       await page.waitFor(() => !document.getElementById('loading')
-        || window.__invokes?.some((call) => call.command === 'frontend_ready'), 10000);
+        || window.__invokes?.some((call) => call.command === 'frontend_ready'));
       // The subscription follows frontend_ready's promise; one task later it exists.
       await page.run(() => new Promise((resolve) => setTimeout(resolve, 0)));
     },
@@ -102,7 +80,7 @@ export async function openPage() {
     async navigate(query = '') {
       await page.run(() => { window.__replaced = true; }).catch(() => {});
       await driver.get(server.url + query);
-      await page.waitFor(() => !window.__replaced && document.readyState === 'complete', 10000);
+      await page.waitFor(() => !window.__replaced && document.readyState === 'complete');
     },
 
     async run(fn, ...args) {
@@ -110,7 +88,7 @@ export async function openPage() {
     },
 
     // Polls fn in the page until it returns a truthy value.
-    async waitFor(fn, timeoutMs = 5000, ...args) {
+    async waitFor(fn, timeoutMs = PATIENCE_MS, ...args) {
       const deadline = Date.now() + timeoutMs;
       for (;;) {
         const value = await page.run(fn, ...args);
@@ -125,7 +103,7 @@ export async function openPage() {
       await page.run((payloads) => window.lumoraHost.deliver('command', payloads), lines);
     },
 
-    async waitForIdle(timeoutMs = 10000) {
+    async waitForIdle(timeoutMs = PATIENCE_MS) {
       await page.waitFor(() => !window.CommandQueue.isProcessing && window.CommandQueue.queue.length === 0, timeoutMs);
       // Let the toolkit paint what the commands changed.
       await page.run(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
@@ -134,6 +112,36 @@ export async function openPage() {
     async send(...commands) {
       await page.deliver(...commands);
       await page.waitForIdle();
+    },
+
+    // From now on, until the next load, the page's clock (performance.now) stands still
+    // except when page code calls window.advanceClock(ms). Budgets and delays measured
+    // with it (the command queue's passes, the markers' longest wait) then depend only
+    // on the time the test says each step takes, never on the machine's speed.
+    async useManualClock() {
+      await page.run(() => {
+        let now = performance.now();
+        performance.now = () => now;
+        window.advanceClock = (ms) => { now += ms; };
+      });
+    },
+
+    // Every notification shown from now on (until the next load), as [class, text],
+    // whether or not it has gone since: they go after a few seconds, which a test on a
+    // loaded machine can outlast.
+    async recordNotifications() {
+      await page.run(() => {
+        window.__notifications = [];
+        new MutationObserver((records) => {
+          for (const node of records.flatMap((record) => [...record.addedNodes])) {
+            if (node.classList?.contains('notification')) window.__notifications.push([node.className, node.textContent]);
+          }
+        }).observe(document.body, { childList: true, subtree: true });
+      });
+    },
+
+    async notifications() {
+      return page.run(() => window.__notifications);
     },
 
     async invokes(command) {
@@ -174,11 +182,9 @@ export async function openPage() {
 
     async close() {
       try {
-        await driver.quit();
+        await browser.release();
       } finally {
-        webDriver.stop();
         server.close();
-        stopDisplay();
       }
     },
   };

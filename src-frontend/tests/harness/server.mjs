@@ -69,5 +69,13 @@ export async function startServer() {
     }
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  return { url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close() };
+  return {
+    url: `http://127.0.0.1:${server.address().port}/`,
+    // The browser outlives this server when it is shared: its idle connections would
+    // keep the test file's process alive.
+    close() {
+      server.close();
+      server.closeAllConnections();
+    },
+  };
 }

@@ -81,6 +81,16 @@
         if (typeof item.prependData === 'function') item.prependData(points);
         else item.setData([...points, ...item.data()]);
       },
+      // A full load through our build's setDataRows (toolkit-fixes/single-series-load.mjs),
+      // with the times and row values made here as Lumora's page makes them; through
+      // setData where the build has none.
+      setDataRows: (id, points) => {
+        const item = series.get(id);
+        if (typeof item.setDataRows !== 'function') return item.setData(points);
+        const ohlc = ['Candlestick', 'Bar'].includes(item.seriesType());
+        const values = points.map((p) => (ohlc ? [p.open, p.high, p.low, p.close] : [p.value, p.value, p.value, p.value]));
+        return item.setDataRows({ times: Float64Array.from(points, (p) => p.time), values, points: () => points });
+      },
       seriesOptions: (id, options) => series.get(id).applyOptions(options),
       fitContent: () => chart.timeScale().fitContent(),
       logicalRange: (from, to) => chart.timeScale().setVisibleLogicalRange({ from, to }),

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <thread>
+#include <vector>
 
 namespace lumora::shell {
 namespace {
@@ -53,27 +53,37 @@ TEST(EventBatcher, ALineSkippedOnInputEndsABatch) {
 TEST(EventBatcher, ProducerWaitsWhileTheHandOffIsFull) {
     std::atomic<int> wakes = 0;
     EventBatcher batcher(2, 2, [&] { ++wakes; });
+    // `taken` counts a take before it is made, so after any push returns, the batches
+    // pushed but not counted as taken are at least those still waiting: never over two.
     std::atomic<int> pushed = 0;
+    std::atomic<int> taken = 0;
+    std::vector<int> waiting_after_push;
     std::thread producer([&] {
         for (int i = 0; i < 5; ++i) {
             batcher.push("p" + std::to_string(i), i + 1);  // each fills a batch of its own
-            ++pushed;
+            waiting_after_push.push_back(i + 1 - taken.load());
+            pushed.store(i + 1);
+            pushed.notify_one();
         }
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(pushed.load(), 2) << "two batches may wait, the third push must block";
+    const auto wait_until_pushed_more_than = [&](int count) {
+        for (int now = pushed.load(); now <= count; now = pushed.load()) pushed.wait(now);
+    };
+    wait_until_pushed_more_than(1);  // the hand-off is full before anything is taken
 
     std::vector<std::string> seen;
     while (seen.size() < 5) {
-        if (auto batch = batcher.take()) {
-            seen.push_back(batch->text);
-            batcher.finish();
-        } else {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        wait_until_pushed_more_than(taken.load());
+        ++taken;
+        auto batch = batcher.take();
+        ASSERT_TRUE(batch);
+        seen.push_back(batch->text);
+        batcher.finish();
     }
     producer.join();
     EXPECT_EQ(seen, (std::vector<std::string>{"p0", "p1", "p2", "p3", "p4"}));
+    EXPECT_EQ(waiting_after_push.size(), 5u);
+    for (const int waiting : waiting_after_push) EXPECT_LE(waiting, 2) << "a push returned with the hand-off full";
     EXPECT_GE(wakes.load(), 1);
 }
 

@@ -30,23 +30,26 @@ protected:
     std::string dir_;
 };
 
-TEST_F(PaintingModeTest, CpuPaintingWithoutRenderNode) {
+TEST_F(PaintingModeTest, CpuPaintingAndNoCompositingWithoutRenderNode) {
     struct Case {
         const char* label;
         const char* node;      // created in the directory, or none
         bool missing_dir;      // the directory does not exist at all
         const char* expected;  // the variable afterwards, or none
+        bool gl;               // layers composited with OpenGL
     };
     const Case cases[] = {
-        {"no /dev/dri", nullptr, true, "1"},
-        {"display card but no render node", "card0", false, "1"},
-        {"render node", "renderD128", false, nullptr},
+        {"no /dev/dri", nullptr, true, "1", false},
+        {"display card but no render node", "card0", false, "1", false},
+        {"render node", "renderD128", false, nullptr, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         g_unsetenv(kVariable);
         if (c.node != nullptr) add_node(c.node);
-        choose_painting_mode(c.missing_dir ? dir_ + "/absent" : dir_);
+        const std::string dri_dir = c.missing_dir ? dir_ + "/absent" : dir_;
+        choose_painting_mode(dri_dir);
+        EXPECT_EQ(composite_with_gl(dri_dir), c.gl);
         const char* value = g_getenv(kVariable);
         if (c.expected == nullptr) {
             EXPECT_EQ(value, nullptr);
