@@ -9,7 +9,9 @@ to this program's stderr. Parameter changes made in the legend's settings dialog
 back as `update_indicator` and are answered with freshly computed series; a removed
 indicator is no longer streamed. BUY and SELL in the execution panel paper-trade the
 first market (positions with their P/L, closed into the history at take-profit or
-stop-loss), and the trend panel shows each market's moving-average trend. Without a
+stop-loss), and the trend panel shows each market's moving-average trend. A click on a
+chart logs the bar's values; scrolling left towards the first bar loads older synthetic
+history (generated backwards in time) in front of it. Without a
 display it runs on a private Xvfb, as a smoke run of 30 s unless --duration says otherwise.
 
     python3 demo/controller.py [--bars 3000] [--rate 4] [--bar-seconds 5]
@@ -61,6 +63,7 @@ VOLUME_MARGINS_ALONE = {"top": 0.8, "bottom": 0.0}
 VISIBLE_BARS = 180  # a full load fits thousands of bars into view; show the recent ones readably
 TREND_CHART = "chart-0"  # the chart that also shows the strategy's trend stop and channel
 FIB_CHART = "chart-1"  # the chart that also shows a Fibonacci retracement over the swing in view
+OLDER_BARS = 500  # history loaded on demand, per request
 
 _log_lock = threading.Lock()
 
@@ -165,10 +168,23 @@ class Indicator:
 
     def load(self, times, closes):
         """Full loads of every line; the naming fields refresh the legend title's parameters."""
+        self.first_times = {}
         for (sid, human, _), values in zip(self.lines, self._series(closes)):
             points = [{"time": t, "value": round(v, 4)} for t, v in zip(times, values) if v is not None]
+            self.first_times[sid] = points[0]["time"] if points else None
             self.series[sid].set(points, name=human, indicator=self.id, human_name=human,
                                  indicator_type_name=self.type_name)
+
+    def prepend(self, times, closes):
+        """Puts each line's values before its first point, after older bars came in front
+        of `times` and `closes` (a full load would refit the chart's view)."""
+        for (sid, _, _), values in zip(self.lines, self._series(closes)):
+            first = self.first_times.get(sid)
+            points = [{"time": t, "value": round(v, 4)} for t, v in zip(times, values)
+                      if v is not None and (first is None or t < first)]
+            if points:
+                self.series[sid].prepend(points)
+                self.first_times[sid] = points[0]["time"]
 
     def stream(self, time_, closes):
         for (sid, _, _), v in zip(self.lines, self._last(closes)):
@@ -235,6 +251,32 @@ class ChartFeed:
             for annotation in self.annotations:
                 annotation.bar_closed(self.market.bars)
 
+    def load_older(self, first_time):
+        """Answers history_needed: older synthetic bars in front of the first one, with their
+        volume and indicator values. A request about a first bar that is no longer the
+        first (answered already) is left alone."""
+        if self.market.bars[0].time != first_time:
+            return
+        older = self.market.generate_older(OLDER_BARS)
+        self.price.prepend([b.candle() for b in older], volume=[b.volume_bar() for b in older])
+        bars = self.market.bars
+        for ind in self.indicators.values():
+            if ind.active:
+                ind.prepend([b.time for b in bars], self.market.closes())
+        log("[demo] %s: %d older bars from %s" % (self.chart_id, len(older), time.strftime(
+            "%Y-%m-%d %H:%M", time.gmtime(older[0].time))))
+
+    def describe_click(self, data):
+        """One line of the demo's log for a click: the bar's time and the price series' values."""
+        bar = data.get("values", {}).get(self.price_id)
+        when = time.strftime("%Y-%m-%d %H:%M", time.gmtime(data["time"])) if data.get("time") is not None else "-"
+        values = " ".join("%s %s" % (name[0].upper(), bar[name]) for name in ("open", "high", "low", "close")) \
+            if isinstance(bar, dict) else "no bar"
+        price = data.get("price")
+        return "[demo] %s click at %s (price %s): %s %s%s" % (
+            self.chart_id, when, "-" if price is None else "%.4f" % price, self.symbol, values,
+            " +" + "+".join(data["modifiers"]) if data.get("modifiers") else "")
+
     def reparameterise(self, indicator_id, params):
         ind = self.indicators[indicator_id]
         ind.set_params(params)
@@ -256,6 +298,7 @@ class Demo:
         self.app = app
         self.feeds = feeds
         self.by_indicator = {ind_id: feed for feed in feeds for ind_id in feed.indicators}
+        self.by_chart = {feed.chart_id: feed for feed in feeds}
         self.records = app.records()  # opened before the first command: no answer is missed
         self.traded = feeds[0]  # trade requests name no market: they trade the first chart's
         self.paper = PaperTrading(self.traded.market)
@@ -311,12 +354,21 @@ class Demo:
         for feed in self.feeds:
             feed.setup()
         self.app.set_sync(True)
+        # Clicks go to the log; scrolling left past the first bar loads older history.
+        self.app.chart(0).subscribe(["clicks", "history"], all_charts=True)
 
     def handle(self, record):
         """Answers one action record from Lumora."""
         data = record.data
         if record.action == "trade":
             self.answer_trade(data)
+            return
+        if record.action in ("click", "history_needed"):
+            feed = self.by_chart.get(data.get("chartId"))
+            if feed is not None and record.action == "click":
+                log(feed.describe_click(data))
+            elif feed is not None and data.get("seriesId") == feed.price_id:
+                feed.load_older(data.get("firstTime"))
             return
         ind_id = data.get("indicator") if isinstance(data, dict) else None
         feed = self.by_indicator.get(ind_id) if isinstance(ind_id, str) else None

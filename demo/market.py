@@ -66,6 +66,25 @@ class Market:
             self.bars.append(bar)
         return self.bars
 
+    def generate_older(self, count):
+        """Build `count` bars before the first one, walking back in time from its open, and
+        put them in front of the history; returns them, oldest first."""
+        first = self.bars[0]
+        price = first.open
+        older = []
+        for k in range(1, count + 1):
+            # Walked backwards: the walk starts at the later bar's open, this bar's close,
+            # and ends at this bar's open.
+            bar = Bar(first.time - k * self.interval, price)
+            for _ in range(self.TICKS_PER_BAR):
+                price = max(price * (1.0 + self.rng.gauss(0.0, self.volatility)), 0.01)
+                bar.move_to(price, self._traded())
+            bar.open, bar.close = bar.close, bar.open
+            older.append(bar)
+        older.reverse()
+        self.bars[:0] = older
+        return older
+
     def tick(self):
         """Move the price once inside the current bar; returns that bar."""
         bar = self.bars[-1]

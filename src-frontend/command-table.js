@@ -13,9 +13,10 @@ import {
   update_series_options, remove_series, clear_all_series,
 } from './core/series.js';
 import {
-  set_series_data, update_series_data, set_volume_data, update_volume_data, volumeExists,
+  set_series_data, update_series_data, set_volume_data, update_volume_data, prepend_series_data, volumeExists,
 } from './core/series-data.js';
 import { seriesExists } from './core/registries.js';
+import { subscribe, unsubscribe } from './core/subscriptions.js';
 import {
   configure_chart, configure_price_scale, fit_content, set_visible_range, set_crosshair_mode,
   set_timezone, set_tooltip, set_watermark, take_screenshot,
@@ -52,7 +53,7 @@ export const CommandHandlers = {
   set_layout, show_notification, hide_loading,
   create_line_series, create_area_series, create_candlestick_series, create_histogram_series,
   update_series_options, remove_series, clear_all_series,
-  set_series_data, update_series_data, set_volume_data, update_volume_data,
+  set_series_data, update_series_data, set_volume_data, update_volume_data, prepend_series_data,
   configure_chart, configure_price_scale, fit_content, set_visible_range, set_crosshair_mode,
   set_timezone, set_tooltip, set_watermark, take_screenshot,
   set_sync,
@@ -66,6 +67,7 @@ export const CommandHandlers = {
   create_box, update_box, remove_box, remove_all_boxes,
   create_position, update_position, remove_position, remove_all_positions,
   create_line_tool, update_line_tool, remove_line_tool, remove_all_line_tools,
+  subscribe, unsubscribe,
   echo,
   ensurePaneLayout,
 };

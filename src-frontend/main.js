@@ -9,6 +9,7 @@ import { initCharts, createLayout, changeLayout, resizeShownCharts } from './cor
 import { scrollToRealTime } from './core/time-scales.js';
 import { SyncManager } from './core/sync.js';
 import { bootstrap, bridgeLog, installErrorReporters } from './core/bootstrap.js';
+import { connectHistoryRequests } from './core/history-requests.js';
 import {
   addLegendItem, toggleLegend, toggleSeriesVisibility, toggleIndicatorVisibility, connectLegend,
 } from './indicators/legend.js';
@@ -71,6 +72,7 @@ function publish() {
 // What core publishes reaches the layers over the charts, the legend and the panels: a
 // full load reaches a series' segmented line, then the bands, then the drawing tools.
 function connectSubsystems() {
+  connectHistoryRequests();
   connectLegend();
   connectSegmentedLines();
   connectPanes();

@@ -32,6 +32,7 @@ import { LABEL_COORDINATES_SORTED_ONCE } from './toolkit-fixes/label-coordinates
 import { FIRST_VALUES_ONCE_PER_PAINT } from './toolkit-fixes/first-values-once-per-paint.mjs';
 import { LONG_PAINTS_SPACED } from './toolkit-fixes/long-paints-spaced.mjs';
 import { ANIMATION_END_APPLIED } from './toolkit-fixes/animation-end-applied.mjs';
+import { OLDER_DATA_PREPENDED } from './toolkit-fixes/older-data-prepended.mjs';
 
 export const TOOLKIT_SOURCE = 'lightweight-charts/dist/lightweight-charts.standalone.development.js';
 
@@ -61,6 +62,7 @@ export const TOOLKIT_PATCHES = [
   FIRST_VALUES_ONCE_PER_PAINT,
   LONG_PAINTS_SPACED,
   ANIMATION_END_APPLIED,
+  OLDER_DATA_PREPENDED,
 ];
 
 function occurrences(text, part) {

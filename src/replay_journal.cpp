@@ -283,7 +283,8 @@ void ReplayJournal::apply(const Rule& rule, Pending& pending) {
     const CommandFacts& facts = pending.facts;
     // Series data, the most frequent by far, keep their own books: no slot to name.
     const bool in_slot = rule.effect != Effect::LoadData && rule.effect != Effect::StreamPoint &&
-                         rule.effect != Effect::LoadVolume && rule.effect != Effect::StreamVolume;
+                         rule.effect != Effect::PrependData && rule.effect != Effect::LoadVolume &&
+                         rule.effect != Effect::StreamVolume;
     const auto key = in_slot ? slot_key(rule, facts) : std::nullopt;
     const auto series_id = facts.series();
     const auto chart = facts.chart();
@@ -429,6 +430,16 @@ void ReplayJournal::apply(const Rule& rule, Pending& pending) {
             } else {
                 stream_point(series->second, pending);
             }
+            return;
+        }
+        case Effect::PrependData: {
+            if (!series_id) break;
+            const auto series = series_.find(*series_id);
+            if (series == series_.end()) return;  // no such series: the page does nothing
+            // Kept among the series' data, so that a load takes it away; the next point
+            // revises no bar of it.
+            series->second.data.push_back({append(pending), false, false, false});
+            series->second.last_point_time.reset();
             return;
         }
         case Effect::LoadVolume: {

@@ -14,7 +14,8 @@ using enum Scope;
 // again for a series of that id); creating a position tool whose id exists does
 // nothing, so every create is kept (one the page refused may come before one it took);
 // a price scale's five options are set together, the ones left out to their defaults;
-// a watermark is added by each call and none is ever taken away.
+// a watermark is added by each call and none is ever taken away; subscriptions are few
+// and each undoes only what it names, so all of them stay, in order.
 constexpr std::array kCommandRules = std::to_array<Rule>({
     {"set_layout", Setting, Global, "layout"},
     {"show_notification", NotState},
@@ -30,6 +31,7 @@ constexpr std::array kCommandRules = std::to_array<Rule>({
     {"update_series_data", StreamPoint, Series},
     {"set_volume_data", LoadVolume, Series},
     {"update_volume_data", StreamVolume, Series},
+    {"prepend_series_data", PrependData, Series},
     {"configure_chart", Patch, Chart, "chart-options"},
     {"configure_price_scale", Setting, ChartScale, "price-scale"},
     {"fit_content", Setting, Chart, "view"},
@@ -72,6 +74,8 @@ constexpr std::array kCommandRules = std::to_array<Rule>({
     {"set_trading_visibility", Setting, Global, "trading"},
     {"update_trend", RowChange, Global, "trend"},
     {"set_trend_info_visibility", Setting, Global, "trend-visibility"},
+    {"subscribe", Kept},
+    {"unsubscribe", Kept},
     {"echo", AwaitsAnswer, Token, "echo"},
 });
 
@@ -102,7 +106,10 @@ std::optional<PageRecordUse> page_record_use(std::string_view action) {
 }
 
 bool replay_may_provoke(std::string_view action) {
-    return action == "js_error" || action == "remove_indicator" || action == "update_indicator";
+    // A replayed load near the view's start asks again for the history the controller
+    // was asked for already.
+    return action == "js_error" || action == "remove_indicator" || action == "update_indicator" ||
+           action == "history_needed";
 }
 
 }  // namespace lumora

@@ -29,6 +29,8 @@ enum class Effect : std::uint8_t {
     CreateSeries, RemoveSeries, ClearChartSeries,
     LoadData,     // replaces a series' data
     StreamPoint,  // adds a point to a series' data, or revises its last one
+    PrependData,  // puts older points before a series' data and its volume's: goes with
+                  // the series' data when a load replaces it
     LoadVolume,   // creates the volume histogram of a series the first time, replaces its data
     StreamVolume,
     AttachToSeries,  // puts a drawing on a series with its options the first time, replaces

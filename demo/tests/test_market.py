@@ -26,6 +26,20 @@ class MarketTest(unittest.TestCase):
         # Each bar opens where the one before closed: no gaps in a random walk.
         self.assertTrue(all(b.open == a.close for a, b in zip(bars, bars[1:])))
 
+    def test_older_bars_lead_into_the_first_one_without_a_gap(self):
+        m = Market("T/USD", 100.0, seed=5)
+        m.generate_history(10, 1_700_000_000)
+        first, price = m.bars[0], m.price
+        older = m.generate_older(200)
+        self.assertEqual(m.bars[:200], older)
+        self.assertIs(m.bars[200], first)
+        bars = m.bars
+        self.assertEqual([b.time - a.time for a, b in zip(bars, bars[1:])], [60] * 209)
+        self.assertTrue(all(b.open == a.close for a, b in zip(bars, bars[1:])))
+        for bar in older:
+            assert_bar_consistent(self, bar)
+        self.assertEqual(m.price, price)  # the live price walks on from where it was
+
     def test_same_seed_same_market(self):
         a = Market("A", 50.0, seed=3).generate_history(50, 1_700_000_000)
         b = Market("A", 50.0, seed=3).generate_history(50, 1_700_000_000)

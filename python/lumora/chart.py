@@ -2,7 +2,7 @@
 
 import base64
 import logging
-from typing import Any, Mapping, Optional, Tuple, Union
+from typing import Any, Callable, Iterable, Mapping, Optional, Tuple, Union
 
 from .commands import sends, writes
 from .hints import JSON, Colour, Id, Time
@@ -139,6 +139,30 @@ class Chart:
         if not url.startswith(_DATA_URL_PREFIX):
             raise ValueError(f"the screenshot is not a PNG data URL: {url[:40]!r}")
         return base64.b64decode(url[len(_DATA_URL_PREFIX):])
+
+    # --- what the user does -------------------------------------------------------------------
+    @sends("subscribe")
+    def subscribe(self, events: Iterable[str], *, all_charts: Optional[bool] = None) -> None:
+        """Asks for the records of `events` ("clicks", "history") on this chart, or on all
+        four with all_charts=True. on_click and Series.on_history_needed subscribe for you."""
+
+    @sends("unsubscribe")
+    def unsubscribe(self, events: Iterable[str], *, all_charts: Optional[bool] = None) -> None:
+        """Stops the records of `events` on this chart, or on all four with all_charts=True."""
+
+    def on_click(self, callback: Callable[[JSON], None]) -> Callable[[JSON], None]:
+        """Calls `callback(data)` for each click on this chart (not a drag), and subscribes
+        to "clicks". `data`: chartId, time (UNIX seconds of the bar under the pointer, or
+        None), price (at the pointer), values (series id -> the bar's open, high, low and
+        close, or its value) and modifiers (of "alt", "ctrl", "meta", "shift"). Usable as a
+        decorator."""
+        def on_this_chart(data):
+            if data.get("chartId") == self.id:
+                callback(data)
+
+        self.app.on("click", on_this_chart)
+        self.subscribe(["clicks"])
+        return callback
 
     # --- drawings -------------------------------------------------------------------------------
     # Times in UNIX seconds or datetimes; each drawing's id is global across the charts.

@@ -1,7 +1,7 @@
 """One series of a chart: its data, its options and what is drawn on it."""
 
 import json
-from typing import Any, Iterable, Mapping, Optional, Union
+from typing import Any, Callable, Iterable, Mapping, Optional, Union
 
 from .commands import command_from, sends, writes
 from .hints import JSON, Colour, Id, Point, Time
@@ -35,7 +35,8 @@ class Series:
         address = json.dumps(self._address(), separators=(",", ":"))[1:-1]
         # Data travels as text made by points.py, spliced after these prefixes.
         self._prefixes = {action: '{"action":"%s",%s,"data":' % (action, address) for action in (
-            "set_series_data", "update_series_data", "set_volume_data", "update_volume_data")}
+            "set_series_data", "update_series_data", "set_volume_data", "update_volume_data",
+            "prepend_series_data")}
 
     def __repr__(self):
         return f"Series({self.chart.id!r}, {self.id!r}, {self.kind!r})"
@@ -116,6 +117,35 @@ class Series:
         """Streams one volume bar (update_volume_data)."""
         self._app.send_raw(self._prefixes["update_volume_data"], point_json(bar, VOLUME_TUPLES, _VOLUME_FIELDS),
                            "}\n")
+
+    @writes("prepend_series_data", points="data", volume="volume")
+    def prepend(self, points: Any, *, volume: Any = None) -> None:
+        """Puts older points before the series' first one (prepend_series_data), and older
+        volume bars before its volume's when given: points as for set(), bars as for
+        set_volume(). The view stays where it is; points not older than the series' first
+        are left out with a warning."""
+        pieces = [*points_json(points, POINT_TUPLES, _FRAME_FIELDS[self.kind])]
+        if volume is not None:
+            pieces += [',"volume":', *points_json(volume, VOLUME_TUPLES, ("volume", "open", "close"))]
+        self._app.send_raw(self._prefixes["prepend_series_data"], *pieces, "}\n")
+
+    def on_history_needed(self, callback: Callable[[JSON], Any]) -> Callable[[JSON], Any]:
+        """Calls `callback(data)` when the user scrolls near this series' first bar, and
+        subscribes its chart to "history". `data`: chartId, seriesId and firstTime (UNIX
+        seconds of the first bar). What the callback returns (points or a DataFrame, as for
+        set()) is prepended; an empty result or None sends nothing, and Lumora asks again
+        a minute later at the earliest. To send volume too, call prepend(points,
+        volume=...) in the callback and return None. Usable as a decorator."""
+        def for_this_series(data):
+            if str(data.get("seriesId")) != str(self.id):
+                return
+            older = callback(data)
+            if older is not None and len(older) > 0:
+                self.prepend(older)
+
+        self._app.on("history_needed", for_this_series)
+        self.chart.subscribe(["history"])
+        return callback
 
     # --- the series itself ---------------------------------------------------------------------
     @writes("update_series_options", options="options")

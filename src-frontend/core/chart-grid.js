@@ -4,6 +4,8 @@ import { CHART_IDS, cellOf, isCellShown } from './cells.js';
 import { LOCALE, timeFormatOptions } from './time-format.js';
 import { SyncManager } from './sync.js';
 import { attachCrosshairReadout } from './crosshair-readout.js';
+import { attachClickReports } from './click-reports.js';
+import { watchForHistoryNeeds } from './history-requests.js';
 import { hideLoader } from './loader.js';
 import { CHART_CREATED, CHARTS_READY, publish } from './page-events.js';
 
@@ -59,6 +61,8 @@ function buildChart(chartId, cell) {
   }).observe(cell);
 
   attachCrosshairReadout(chart, chartId, cell);
+  attachClickReports(chart, chartId);
+  watchForHistoryNeeds(chart, chartId);
   publish(CHART_CREATED, { chartId, chart, cell });
 }
 

@@ -13,8 +13,10 @@ export const SERIES_NAMED = 'series named'; // { chartId, seriesId, name, indica
 export const SERIES_REMOVED = 'series removed'; // { chartId, seriesId }
 // points: as sent, a list, or the LoadRows of a long load (load-rows.js)
 export const SERIES_DATA_CHANGED = 'series data changed'; // { chart, series, points }: a full load
+export const SERIES_DATA_PREPENDED = 'series data prepended'; // { chart, series, points }: older points before the first
 export const CHART_VIEW_CHANGED = 'chart view changed'; // { chartId }: streamed points moved a chart's scales
 export const CROSSHAIR_MOVED = 'crosshair moved'; // { chartId, chart, param }: before the tooltip follows
+export const SUBSCRIBED = 'subscribed'; // { chartId, kind }: the controller asked for a kind of record
 export const SCREENSHOT_TAKING = 'screenshot taking'; // {}: what waits for a frame must be drawn now
 // { chartId, chart, canvas }: the chart's picture, before it is sent; what is painted over
 // the chart's panes adds itself

@@ -18,13 +18,19 @@ export function seriesExists(seriesId) {
   return seriesId in seriesMap;
 }
 
-export function getSeriesForChart(chartId) {
+// The id of a chart's main series: the first of its set that is still registered.
+export function mainSeriesIdOf(chartId) {
   const ids = chartSeriesMap[chartId];
-  if (!ids) return null;
+  if (!ids) return undefined;
   for (const id of ids) {
-    if (id in seriesMap) return seriesMap[id];
+    if (id in seriesMap) return id;
   }
-  return null;
+  return undefined;
+}
+
+export function getSeriesForChart(chartId) {
+  const id = mainSeriesIdOf(chartId);
+  return id === undefined ? null : seriesMap[id];
 }
 
 export function registerSeries(chartId, seriesId, series) {

@@ -1,5 +1,7 @@
 // Series data: full loads, streamed points, and the volume histogram of a series.
 import { seriesMap, registerSeries, chartIdHolding } from './registries.js';
+import { timeInSeconds } from './time-values.js';
+import { keepingOtherChartsInPlace } from './sync.js';
 import { upcomingCommand, fieldsOf } from './queued-commands.js';
 import { CommandRefusal } from './protocol/command-fields.js';
 import { LoadRows } from './load-rows.js';
@@ -8,7 +10,7 @@ import { timeInSeconds } from './time-values.js';
 import { commandWarning } from './page-log.js';
 import { inTimeOrder, repairText } from './time-order.js';
 import {
-  CHART_VIEW_CHANGED, SERIES_CREATED, SERIES_DATA_CHANGED, SERIES_NAMED, publish,
+  CHART_VIEW_CHANGED, SERIES_CREATED, SERIES_DATA_CHANGED, SERIES_DATA_PREPENDED, SERIES_NAMED, publish,
 } from './page-events.js';
 
 // Loads this small are usually corrections, so the user's view is left alone.
@@ -210,9 +212,9 @@ function volumePoint(bar) {
   return { time: bar.time, value: bar.volume, color: rising ? VOLUME_UP : VOLUME_DOWN };
 }
 
-export function set_volume_data(chart, fields, chartId) {
-  if (!chart) return;
-  const volumeId = VOLUME_PREFIX + fields.id;
+// The volume histogram of a series, made on the chart at its first use.
+function volumeSeriesOf(chart, chartId, seriesId) {
+  const volumeId = VOLUME_PREFIX + seriesId;
   let volume = seriesMap[volumeId];
   if (!volume) {
     volume = chart.addSeries(LightweightCharts.HistogramSeries, {
@@ -224,7 +226,12 @@ export function set_volume_data(chart, fields, chartId) {
     registerSeries(chartId, volumeId, volume);
     publish(SERIES_CREATED, { chartId, seriesId: volumeId, name: 'Volume', colour: VOLUME_COLOUR, kind: 'histogram' });
   }
-  volume.setData(orderedLoad(fields, `volume of series "${asText(fields.id)}"`).map(volumePoint));
+  return volume;
+}
+
+export function set_volume_data(chart, fields, chartId) {
+  if (!chart) return;
+  volumeSeriesOf(chart, chartId, fields.id).setData(orderedLoad(fields, `volume of series "${asText(fields.id)}"`).map(volumePoint));
 }
 
 // The volume of a series exists once set_volume_data has loaded it.
@@ -239,4 +246,65 @@ export function update_volume_data(chart, fields) {
     refuseIfOlder(error, fields, `the volume of series "${asText(fields.id)}"`);
     throw error;
   }
+}
+
+// UNIX seconds of a series' first bar; null while it has none.
+function firstBarSeconds(series) {
+  const first = series.dataByIndex(-Infinity, LightweightCharts.MismatchDirection.NearestRight);
+  return first === null ? null : timeInSeconds(first.time);
+}
+
+// Where a prepend's points stop ascending strictly in time (or have no time): the index
+// of the first such point, or -1 when all ascend, as a full load's points must.
+function firstPointOutOfOrder(points) {
+  let previous = -Infinity;
+  for (let index = 0; index < points.length; index++) {
+    const seconds = timeInSeconds(points[index].time);
+    if (seconds === null || !(seconds > previous)) return index;
+    previous = seconds;
+  }
+  return -1;
+}
+
+// The points of a prepend that lie before the series' first bar. Those from its time on
+// belong to the series already and are left out, with a warning naming how many.
+function olderPoints(fields, points, series, what) {
+  const first = firstBarSeconds(series);
+  if (first === null) return points;
+  let older = points.length;
+  while (older > 0 && timeInSeconds(points[older - 1].time) >= first) older--;
+  if (older === points.length) return points;
+  const left = points.length - older;
+  commandWarning(fields, `${left} point${left === 1 ? '' : 's'} of ${what} not older than the series' first bar left out`);
+  return points.slice(0, older);
+}
+
+// Older bars before a series' first ones (and its volume's), as history loaded on demand
+// arrives: only the new points are made (toolkit-fixes/older-data-prepended.mjs), and the
+// view is not refitted, so the bars in view stay where they are on the screen.
+export function prepend_series_data(chart, fields, chartId) {
+  const { id: seriesId, data, volume } = fields;
+  const series = seriesMap[seriesId];
+  const points = toSeriesPoints(data, OHLC_SERIES_TYPES.has(series.seriesType()));
+  const bars = volume?.map(volumePoint) ?? [];
+  for (const [what, list] of [['data', points], ['volume', bars]]) {
+    const at = firstPointOutOfOrder(list);
+    if (at !== -1) {
+      commandWarning(fields, `${what}[${at}].time must be a time after the one before it`);
+      return;
+    }
+  }
+  const older = olderPoints(fields, points, series, 'data');
+  keepingOtherChartsInPlace(chart, () => {
+    if (older.length > 0) series.prependData(older);
+    if (volume !== undefined) {
+      const volumeSeries = volumeSeriesOf(chart, chartId, seriesId);
+      const olderBars = olderPoints(fields, bars, volumeSeries, 'volume');
+      if (olderBars.length > 0) volumeSeries.prependData(olderBars);
+    }
+  });
+  // An empty answer means there is no older history: the next request waits its minute.
+  if (older.length === 0) return;
+  publish(SERIES_DATA_PREPENDED, { chart, series, points: older });
+  publish(CHART_VIEW_CHANGED, { chartId: chartIdHolding(seriesId) });
 }

@@ -80,6 +80,20 @@ export const SyncManager = {
   },
 };
 
+// Runs `change`, which gives a chart's bars other indices without moving them on the
+// screen (older bars put before its first ones): that change of range is no scroll, and
+// the other charts stay where they are, whether the toolkit reports it now or later.
+export function keepingOtherChartsInPlace(chart, change) {
+  SyncManager.isSyncing = true;
+  try {
+    change();
+    const range = chart.timeScale().getVisibleLogicalRange();
+    if (range) mirroredRanges.set(chart, { from: range.from, to: range.to });
+  } finally {
+    SyncManager.isSyncing = false;
+  }
+}
+
 export function set_sync(chart, { data }) {
   SyncManager.enabled = data.enabled;
   if (SyncManager.enabled) {

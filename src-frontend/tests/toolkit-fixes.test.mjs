@@ -455,6 +455,88 @@ describe('tick marks while bars are added', () => {
   ]));
 });
 
+describe('older data put before a series', () => {
+  const history = candles(times(3000));
+  const older = (n, before = NEW_YEAR_EVE) => candles(times(n, before - n * MINUTE));
+  const volume = (points) => points.map((p) => ({ time: p.time, value: (p.close * 37) % 50, color: p.close >= p.open ? '#26a69a' : '#ef5350' }));
+  const scrolledBack = [['logicalRange', 200, 320], ['frame'], ['checkpoint']];
+
+  test('a series alone, scrolled back, then at its start, in steps of many and of one', () => assertSameAsPublished('alone', [
+    ['chart', CHART],
+    ['series', 's', 'CandlestickSeries'],
+    ['setData', 's', history],
+    ...scrolledBack,
+    ['prepend', 's', older(2000)], ['frame'], ['checkpoint'],
+    ['prepend', 's', withColours(older(1, NEW_YEAR_EVE - 2000 * MINUTE))], ['frame'], ['checkpoint'],
+    ['logicalRange', -20, 60], ['frame'], ['checkpoint'],
+    ['prepend', 's', withWhitespace(older(400, NEW_YEAR_EVE - 2001 * MINUTE))], ['frame'], ['checkpoint'],
+    ['update', 's', candle(history[2999].time + MINUTE, 5)], ['fitContent'], ['frame'], ['checkpoint'],
+  ]));
+
+  test('each kind of series', () => assertSameAsPublished('kinds', [
+    ['chart', CHART],
+    ...Object.entries(KINDS).flatMap(([kind, convert]) => [
+      ['series', kind, kind],
+      ['setData', kind, convert(history.slice(1000))],
+      ['logicalRange', 50, 150], ['frame'],
+      ['prepend', kind, convert(history.slice(0, 1000))], ['frame'], ['checkpoint'],
+      ['removeSeries', kind],
+    ]),
+  ]));
+
+  // A price series and its volume, as history on demand sends them: the second one's
+  // older times are the time points the first made.
+  test('a series and its volume, in two panes with a line that starts later', () => assertSameAsPublished('with volume', [
+    ['chart', CHART],
+    ['series', 'price', 'CandlestickSeries'],
+    ['series', 'volume', 'HistogramSeries', { priceScaleId: '' }],
+    ['series', 'sma', 'LineSeries', { color: '#ffaa00' }, 1],
+    ['setData', 'price', history],
+    ['setData', 'volume', volume(history)],
+    ['setData', 'sma', history.slice(500).map(asValue)],
+    ...scrolledBack,
+    ['prepend', 'price', older(1500)],
+    ['atOnce', ['prepend', 'volume', volume(older(1500))]],
+    ['frame'], ['checkpoint'],
+    ['prepend', 'sma', history.slice(0, 500).map(asValue)],
+    ['frame'], ['checkpoint'],
+  ]));
+
+  // Older points between another series' points, some on its times: the new time points
+  // go between the old ones.
+  test('points between the times of another series', () => assertSameAsPublished('between', [
+    ['chart', CHART],
+    ['series', 'a', 'LineSeries'],
+    ['series', 'b', 'LineSeries', { color: '#ffaa00' }],
+    ['setData', 'a', candles(times(1000, NEW_YEAR_EVE - 2000 * MINUTE, 2 * MINUTE)).map(asValue)],
+    ['setData', 'b', history.map(asValue)],
+    ['logicalRange', 900, 1100], ['frame'], ['checkpoint'],
+    ['prepend', 'b', candles(times(1500, NEW_YEAR_EVE - 1600 * MINUTE)).map(asValue)],
+    ['frame'], ['checkpoint'],
+  ]));
+
+  test('date forms, and points that are not all older or not in order', () => assertSameAsPublished('others', [
+    ['chart', CHART],
+    ['series', 'days', 'CandlestickSeries'],
+    ['setData', 'days', candles(businessDays(1500)).slice(600)],
+    ['prepend', 'days', candles(businessDays(1500)).slice(0, 600)],
+    ['frame'], ['checkpoint'],
+    ['removeSeries', 'days'],
+    ['series', 'strings', 'LineSeries'],
+    ['setData', 'strings', candles(dateStrings(800)).slice(300).map(asValue)],
+    ['prepend', 'strings', candles(dateStrings(800)).slice(0, 300).map(asValue)],
+    ['frame'], ['checkpoint'],
+    ['removeSeries', 'strings'],
+    ['series', 's', 'CandlestickSeries'],
+    ['prepend', 's', history.slice(0, 100)],
+    ['setData', 's', history.slice(1000)],
+    ['prepend', 's', history.slice(900, 1001)],
+    ['frame'], ['checkpoint'],
+    ['prepend', 's', [...history.slice(850, 900), ...history.slice(800, 850)]],
+    ['frame'], ['checkpoint'],
+  ]));
+});
+
 describe('series added and removed', () => {
   test('many series in one task, on panes and overlay scales, and read at once', () => {
     const points = candles(times(300));

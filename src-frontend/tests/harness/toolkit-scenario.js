@@ -74,6 +74,13 @@
         }
         refused.forEach((error, k) => errors.push({ updateEach: [k, describe(error)] }));
       },
+      // Older points before a series' own: our build's prependData
+      // (toolkit-fixes/older-data-prepended.mjs), else setData of them and the series' data.
+      prepend: (id, points) => {
+        const item = series.get(id);
+        if (typeof item.prependData === 'function') item.prependData(points);
+        else item.setData([...points, ...item.data()]);
+      },
       // A full load through our build's setDataRows (toolkit-fixes/single-series-load.mjs),
       // with the times and row values made here as Lumora's page makes them; through
       // setData where the build has none.
