@@ -1,5 +1,6 @@
 import os
 import sys
+import types
 import unittest
 
 DEMO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -87,6 +88,11 @@ class RecordingApp:
     def records(self):
         return None
 
+    def chart(self, index):
+        def subscribe(events, all_charts=False):
+            self.calls.append(("subscribe", index, tuple(events), all_charts))
+        return types.SimpleNamespace(subscribe=subscribe)
+
     def __getattr__(self, name):
         return lambda *args: self.calls.append((name, *args))
 
@@ -106,7 +112,7 @@ class DemoTradingTest(unittest.TestCase):
         self.demo.start()
         # Shown first, the panels' strip has taken its room before the recent bars are put in view.
         self.assertEqual(self.app.calls, [("layout", "2x2"), ("set_trading_visibility", True)] + [("setup",)] * 4
-                         + [("set_sync", True)])
+                         + [("set_sync", True), ("subscribe", 0, ("clicks", "history"), True)])
         self.app.calls.clear()
         self.demo.start_trading()
         (name, rows), = self.app.calls

@@ -124,9 +124,9 @@ class Series:
         volume bars before its volume's when given: points as for set(), bars as for
         set_volume(). The view stays where it is; points not older than the series' first
         are left out with a warning."""
-        pieces = [*points_json(points, POINT_TUPLES, _FRAME_FIELDS[self.kind])]
+        pieces = [*points_json(points, POINT_TUPLES, _FRAME_FIELDS[self.kind], f"series {self.id!r}").pieces]
         if volume is not None:
-            pieces += [',"volume":', *points_json(volume, VOLUME_TUPLES, ("volume", "open", "close"))]
+            pieces += [',"volume":', *points_json(volume, VOLUME_TUPLES, _VOLUME_FIELDS, f"volume of series {self.id!r}").pieces]
         self._app.send_raw(self._prefixes["prepend_series_data"], *pieces, "}\n")
 
     def on_history_needed(self, callback: Callable[[JSON], Any]) -> Callable[[JSON], Any]:

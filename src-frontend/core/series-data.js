@@ -6,7 +6,6 @@ import { upcomingCommand, fieldsOf } from './queued-commands.js';
 import { CommandRefusal } from './protocol/command-fields.js';
 import { LoadRows } from './load-rows.js';
 import { asText } from './as-text.js';
-import { timeInSeconds } from './time-values.js';
 import { commandWarning } from './page-log.js';
 import { inTimeOrder, repairText } from './time-order.js';
 import {
