@@ -2,7 +2,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import declaration from '../core/protocol/commands.json' with { type: 'json' };
-import { CommandRefusal, commandFields } from '../core/protocol/command-fields.js';
+import { CommandRefusal, LEFT_OUT, commandFields } from '../core/protocol/command-fields.js';
 
 function outcome(command) {
   try {
@@ -61,8 +61,6 @@ test('a command that does not match its declaration is refused naming the field 
     [{ action: 'create_line_series', id: 's' }, 'options is required'],
     [{ action: 'add_marker', id: 's', data: { time: 1, position: 'above', shape: 'circle' } },
       'data.position must be one of "aboveBar", "belowBar", "inBar", got "above"'],
-    [{ action: 'add_markers_bulk', id: 's', data: [{ time: 1, position: 'inBar', shape: 'circle' }, { time: 2 }] },
-      'data[1].position is required'],
     [{ action: 'update_positions', data: [{ side: 'buy', entry: 1, price: 2, pnl: 0, tp: 'x' }] },
       'data[0].tp must be a number, got "x"'],
     [{ action: 'remove_marker', id: 's' }, 'marker_id is required'],
@@ -83,6 +81,12 @@ test('a command that does not match its declaration is refused naming the field 
   for (const [command, refusal] of cases) {
     assert.deepEqual(outcome(command), { refused: refusal }, JSON.stringify(command));
   }
+});
+
+test('a list that keeps its good items leaves out the bad ones and names them, rather than being refused', () => {
+  const fields = outcome({ action: 'add_markers_bulk', id: 's', data: [{ time: 1, position: 'inBar', shape: 'circle' }, { time: 2 }] });
+  assert.deepEqual(fields.data, [{ time: 1, position: 'inBar', shape: 'circle' }]);
+  assert.deepEqual(fields[LEFT_OUT], ['data[1].position is required']);
 });
 
 test('resolved objects are copies only where something was filled in; defaults are never shared', () => {
