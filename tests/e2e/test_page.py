@@ -3,6 +3,8 @@
 import json
 import unittest
 
+import lumora
+
 from tests.e2e import png
 from tests.e2e.lumora_process import PATIENCE, Window, XServer, records_so_far, start, wait_until
 
@@ -122,7 +124,10 @@ class PageTest(unittest.TestCase):
         chart.remove_indicator("rsi")
         chart.remove_indicator("rsi")
         chart.remove_indicator("never-shown")
-        self.app.wait_idle()
+        # Removing what is not there does nothing and says so, which strict mode raises.
+        with self.assertRaises(lumora.CommandError) as refused:
+            self.app.wait_idle()
+        self.assertIn('unknown indicator "never-shown"', str(refused.exception))
         self.assertEqual([r.data for r in self.records_so_far("remove_indicator")], [{"indicator": "rsi"}])
 
 

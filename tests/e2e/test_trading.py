@@ -11,11 +11,12 @@ from tests.e2e.lumora_process import PATIENCE, Window, XServer, start, wait_unti
 
 x = None
 
-# Places in the window, in window pixels: the panels are fixed at the top left, the
-# dialog is centred; with one field its input lies at the centre and Save below it.
+# Places in the window, in window pixels: the execution panel sits at the bottom left of
+# the 900-pixel-high window, the dialog is centred; with one field its input lies at the
+# centre and Save below it.
 # Fields are (centre x, centre y, width, height).
-QTY_FIELD = (139, 117, 100, 28)
-BUY_BUTTON = (69, 229)
+QTY_FIELD = (69, 811, 100, 28)
+BUY_BUTTON = (96, 852)
 LEGEND_GROUP_SETTINGS = (179, 51)  # the first indicator group of chart-0, alone in its legend
 DIALOG_FIELD = (0, 0, 270, 36)  # offsets from the window's centre
 DIALOG_SAVE = (71, 61)
