@@ -35,6 +35,10 @@ class DemoAgainstLumoraTest(unittest.TestCase):
         handle = demo.handle
         demo.handle = lambda record: (records.append(record), handle(record))[1]
         demo.start()
+        # The charts ask for older bars at once (their first bar is in view): answered first,
+        # so that the removal below does not race a prepend to the indicator it removes.
+        demo.run(rate=10, bar_seconds=1, duration=2)
+        self.app.wait_idle(120)
         # What the legend's dialog and remove button do: the page stores and echoes them only
         # for indicators that the demo registered and showed.
         self.app.update_indicator("chart-1-sma", {"length": 7})
