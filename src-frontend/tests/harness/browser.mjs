@@ -1,11 +1,10 @@
 // The browser the page tests drive: MiniBrowser under WebKitWebDriver, always on an Xvfb
 // of its own, so that no window ever opens on the user's desktop.
 //
-// startBrowser() starts Xvfb, the driver and one session; the runner does this once per
-// run and hands the session to every test file's process through SHARED_BROWSER_ENV
-// (see shareBrowser), because starting MiniBrowser costs seconds under load. A test
-// file's process attaches with attachBrowser(); a file run alone starts a browser of
-// its own. Nothing else distinguishes the two.
+// startBrowser() starts Xvfb, the driver and one session; the runner does this for each
+// test file and hands the session to the file's process through SHARED_BROWSER_ENV (see
+// shareBrowser). A test file's process attaches with attachBrowser(); a file run alone
+// starts a browser of its own. Nothing else distinguishes the two.
 import { Builder, Session, WebDriver } from 'selenium-webdriver';
 import { Executor, HttpClient } from 'selenium-webdriver/http/index.js';
 import { spawn } from 'node:child_process';
@@ -103,14 +102,4 @@ export async function attachBrowser() {
       await driver.get('about:blank');
     },
   };
-}
-
-// Whether the session still answers: a crashed browser is replaced between files.
-export async function browserAnswers(browser) {
-  try {
-    await browser.driver.getCurrentUrl();
-    return true;
-  } catch {
-    return false;
-  }
 }

@@ -1,26 +1,27 @@
 // Runs the page test files (all of them, or those named) with node --test, one file at
-// a time, every file driving the one browser started for the run on an Xvfb of its own
-// (see browser.mjs). A failing file fails the run: nothing is run twice. Should the
-// browser stop answering (a crashed web process), the next file gets a new one.
+// a time, each driving a browser started for it on an Xvfb of its own (see browser.mjs).
+// One browser kept for a whole run had its web process ended part-way through a later
+// file (in two of three full runs), failing that file; a browser per file costs a few
+// seconds each. A failing file fails the run: nothing is run twice.
 import { spawn } from 'node:child_process';
 import { readdir } from 'node:fs/promises';
 import { basename, dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { browserAnswers, shareBrowser, startBrowser } from './browser.mjs';
+import { shareBrowser, startBrowser } from './browser.mjs';
 
 const testsDir = join(dirname(fileURLToPath(import.meta.url)), '..');
 const files = process.argv.length > 2
   ? process.argv.slice(2)
   : (await readdir(testsDir)).filter((name) => name.endsWith('.test.mjs')).sort().map((name) => join(testsDir, name));
 
-let browser = await startBrowser();
+let browser = null;
 let running = null;
 
 // An interrupted run still ends the browser, the driver and the display it started.
 for (const [signal, status] of [['SIGINT', 130], ['SIGTERM', 143]]) {
   process.once(signal, async () => {
     running?.kill(signal);
-    await browser.stop();
+    await browser?.stop();
     process.exit(status);
   });
 }
@@ -35,15 +36,12 @@ function runFile(file) {
 
 const failed = [];
 for (const file of files) {
-  if (!(await browserAnswers(browser))) {
-    console.log(`the browser stopped answering; ${basename(file)} gets a new one`);
-    await browser.stop();
-    browser = await startBrowser();
-  }
+  browser = await startBrowser();
   if (await runFile(file) !== 0) failed.push(basename(file));
+  running = null;
+  await browser.stop();
+  browser = null;
 }
-running = null;
-await browser.stop();
 console.log(`page test files: ${files.length - failed.length} passed, ${failed.length} failed`);
 if (failed.length) console.log(`failed: ${failed.join(', ')}`);
 process.exit(failed.length ? 1 : 0);
