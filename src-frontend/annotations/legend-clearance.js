@@ -4,16 +4,20 @@
 //
 // The legend's box is taken when its size changes (a ResizeObserver), not at paint, where
 // reading the page's layout would force a layout on every frame of a drag.
+import { CHART_CREATED, subscribe } from '../core/page-events.js';
+
 const legendBoxes = new WeakMap();
 
-export function watchLegend(chart, legend) {
+subscribe(CHART_CREATED, ({ chart, cell }) => {
+  const legend = cell.querySelector('.chart-legend');
+  if (!legend) return;
   new ResizeObserver(() => {
     legendBoxes.set(chart, {
       left: legend.offsetLeft, top: legend.offsetTop,
       right: legend.offsetLeft + legend.offsetWidth, bottom: legend.offsetTop + legend.offsetHeight,
     });
   }).observe(legend);
-}
+});
 
 const LEGEND_GAP = 6;
 

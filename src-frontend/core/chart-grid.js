@@ -6,7 +6,6 @@ import { SyncManager } from './sync.js';
 import { attachCrosshairReadout } from './crosshair-readout.js';
 import { attachClickReports } from './click-reports.js';
 import { watchForHistoryNeeds } from './history-requests.js';
-import { watchLegend } from '../annotations/legend-clearance.js';
 import { hideLoader } from './loader.js';
 import { CHART_CREATED, CHARTS_READY, publish } from './page-events.js';
 
@@ -63,7 +62,6 @@ function buildChart(chartId, cell) {
 
   attachCrosshairReadout(chart, chartId, cell);
   attachClickReports(chart, chartId);
-  watchLegend(chart, cell.querySelector('.chart-legend'));
   watchForHistoryNeeds(chart, chartId);
   publish(CHART_CREATED, { chartId, chart, cell });
 }
