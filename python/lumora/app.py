@@ -182,6 +182,10 @@ class Lumora:
         """Writes one command (a dict with an "action") as it is."""
         if not isinstance(command, dict) or not isinstance(command.get("action"), str):
             raise TypeError("a command is a dict with a string 'action'")
+        indicator = command.get("indicator")
+        if indicator is not None and command["action"].endswith("_series") and command["action"].startswith("create_"):
+            # The user may remove the indicator while commands to this series are on their way.
+            self._reader.note_indicator_series(indicator, str(command.get("id")))
         self._writer.write(_COMPACT(command) + "\n")
 
     def send_raw(self, *parts: Union[str, bytes]) -> None:

@@ -5,6 +5,7 @@ import concurrent.futures
 import json
 import logging
 import queue
+import re
 import threading
 from typing import Optional
 
@@ -34,13 +35,23 @@ LogEntry = collections.namedtuple("LogEntry", "level target message")
 _END = object()
 
 
+_UNKNOWN_SERIES = re.compile(r'unknown series "(.*)"')
+
+
+def _unknown_series(refusal):
+    """The id of the series a refusal says does not exist, else None."""
+    unknown = _UNKNOWN_SERIES.fullmatch(refusal.reason)
+    return unknown[1] if unknown else None
+
+
 class RecordReader:
     """Reads Lumora's standard output until it ends.
 
     The ready line sets `ready`. Log records go to Python's logging: logger "lumora."
     followed by the record's target, at the record's level, with the target also in the
     LogRecord's `target` attribute; with `keep_refusals`, those that tell of a refused or
-    failed command are also kept for `take_refusals`. A script error of the page (js_error)
+    failed command are also kept for `take_refusals`, but for a command to a series of an
+    indicator the page reported removed (see note_indicator_series). A script error of the page (js_error)
     is also logged, at ERROR under "lumora.page". An action record that answers a call waiting in
     `expect` goes to that call alone; every other one goes to the open streams and to the
     callbacks of its action. Callbacks run one at a time on a thread of their own, in
@@ -56,6 +67,10 @@ class RecordReader:
         self.ended = False
         self.recent_logs = collections.deque(maxlen=8)
         self._refusals = []
+        # Series of the indicators the page reported removed (the user's ×): a command to
+        # one that was already on its way is no fault of the program that wrote it.
+        self._indicator_series = {}  # indicator id -> ids of its series, as created
+        self._removed_series = set()
         self._answers = {}  # (action, key) -> Future of the answer's data
         self._callbacks = {}   # action -> tuple of callables, replaced whole on change
         self._streams = ()
@@ -91,6 +106,10 @@ class RecordReader:
         with self._cond:
             refusals, self._refusals = self._refusals, []
         return refusals
+
+    def note_indicator_series(self, indicator, series_id):
+        with self._cond:
+            self._indicator_series.setdefault(indicator, set()).add(series_id)
 
     def forget(self, action, key):
         with self._cond:
@@ -166,6 +185,9 @@ class RecordReader:
         data = record.get("data")
         if action == "js_error":
             _log_page_error(data)
+        if action == "remove_indicator" and isinstance(data, dict):
+            with self._cond:
+                self._removed_series |= self._indicator_series.pop(data.get("indicator"), set())
         if self._answered(action, data):
             return
         streams = self._streams
@@ -196,8 +218,10 @@ class RecordReader:
         if self._keep_refusals and level_name in REFUSAL_LEVELS and isinstance(message, str) and (
                 target == PAGE_TARGET or (target == HOST_TARGET and message.startswith(HOST_REFUSAL))):
             line = record.get("line")
+            refusal = Refusal.from_record(level_name, line if isinstance(line, int) else None, message)
             with self._cond:
-                self._refusals.append(Refusal.from_record(level_name, line if isinstance(line, int) else None, message))
+                if _unknown_series(refusal) not in self._removed_series:
+                    self._refusals.append(refusal)
         level = LEVELS.get(level_name, logging.WARNING)
         name = f"lumora.{target}" if isinstance(target, str) and target else "lumora"
         log = logging.getLogger(name)

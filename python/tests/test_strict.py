@@ -58,6 +58,19 @@ class StrictModeTest(unittest.TestCase):
                 refuse(app, GHOST)
         self.assertIsNotNone(app.process.poll())
 
+    def test_commands_to_an_indicator_the_page_removed_are_no_refusals(self):
+        # The user removed the indicator while a stream update to its series was on its way.
+        app = self.start(strict=True)
+        app.chart(1).line("rsi-line", indicator="rsi")
+        app.chart(1).line("other-line", indicator="other")
+        removed = json.dumps({"action": "remove_indicator", "data": {"indicator": "rsi"}})
+        late = page_record("WARN", 5, 'update_series_data on chart-1: unknown series "rsi-line"')
+        refuse(app, removed, late)
+        app.wait_idle(10)
+        refuse(app, page_record("WARN", 6, 'update_series_data on chart-1: unknown series "other-line"'))
+        with self.assertRaises(lumora.CommandError):
+            app.wait_idle(10)
+
     def test_without_strict_refusals_are_only_logged(self):
         app = self.start()
         with self.assertLogs("lumora.lumora_page", "WARNING"):
