@@ -110,6 +110,14 @@ function hitItems(chartId) {
   }));
 }
 
+// The next "user-<n>" that names no drawing: a page given its drawings again after a
+// restart counts from 1 again.
+function freeId() {
+  let id;
+  do id = `user-${++drawn}`; while (HandDrawnManager.has(id));
+  return id;
+}
+
 function swallow(event) {
   event.stopPropagation();
   event.preventDefault();
@@ -130,7 +138,7 @@ function onPress(chartId, event) {
     if (!point) return;
     swallow(event);
     const { kind } = armed;
-    const record = makeDrawing(chartId, `user-${++drawn}`, {
+    const record = makeDrawing(chartId, freeId(), {
       kind, points: Array(POINT_COUNTS[kind]).fill(point), style: colour ? { color: colour } : {},
     });
     selectDrawing(record.id);
