@@ -42,10 +42,13 @@ function setArmed(next) {
   }
 }
 
-// Arms `kind` on the chart; the same kind again disarms it.
-export function armTool(chartId, kind) {
+// Arms `kind` on the chart; with `toggle`, the kind armed there already is disarmed (a
+// toolbar button pressed again), else it stays armed (a key pressed again).
+export function armTool(chartId, kind, { toggle = true } = {}) {
+  const again = armed?.chartId === chartId && armed.kind === kind;
+  if (again && !toggle) return;
   cancelGesture();
-  setArmed(armed?.chartId === chartId && armed.kind === kind ? null : { chartId, kind });
+  setArmed(again ? null : { chartId, kind });
 }
 
 // Escape: a drawing being placed is dropped, else the armed tool, else the selection.

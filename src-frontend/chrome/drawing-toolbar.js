@@ -58,10 +58,11 @@ export function toggleDrawingToolbars(show = !shown) {
   for (const { element } of toolbars.values()) element.classList.toggle('hidden', !shown);
 }
 
-// A tool's key: the toolbars show, and the tool is armed on the chart under the pointer.
+// A tool's key: the toolbars show, and the tool is armed on the chart under the pointer
+// (and stays armed when the key is pressed again).
 export function armToolByKey(chartId, kind) {
   toggleDrawingToolbars(true);
-  armTool(chartId, kind);
+  armTool(chartId, kind, { toggle: false });
 }
 
 export function connectDrawingToolbars() {
