@@ -36,7 +36,7 @@ class DrawingToolsTest(unittest.TestCase):
         price.set([(time_of(i), price_of(i)) for i in range(BARS)])
         cls.chart.fit_content()
         cls.app.wait_idle()
-        cls.place = cls.calibrate()
+        cls.place = staticmethod(cls.calibrate())
 
     @classmethod
     def calibrate(cls):
