@@ -2,7 +2,9 @@
 deleted with xdotool's pointer and keys, the drawing records they write, and the drawing
 in the chart's screenshot."""
 
+import tempfile
 import unittest
+from pathlib import Path
 
 from tests.e2e import png
 from tests.e2e.lumora_process import PATIENCE, Window, XServer, start, wait_until
@@ -11,6 +13,8 @@ T0 = 1704447000
 BARS = 60
 CALIBRATION = "#ff00ff"
 LINE_ORANGE = "#f5a623"  # the colour of a drawing the user draws first
+ACCENT = "#2962ff"  # the armed tool's button
+TOOLBAR_STRIP = 110  # the toolbar lies in this many pixels above the window's bottom edge
 
 
 def time_of(i):
@@ -77,6 +81,25 @@ class DrawingToolsTest(unittest.TestCase):
     def key(self, name):
         self.x.run("xdotool", "key", name)
 
+    def tool_armed(self):
+        """Whether the toolbar at the chart's bottom left shows an armed tool's button."""
+        _, _, _, height = self.window.geometry()
+        with tempfile.TemporaryDirectory() as folder:
+            path = Path(folder) / "strip.png"
+            self.window.screenshot(path)
+            self.x.run("convert", str(path), "-crop", f"400x{TOOLBAR_STRIP}+0+{height - TOOLBAR_STRIP}", "+repage",
+                       "-depth", "8", "-type", "TrueColor", f"PNG24:{path}")
+            rows = png.decode(path.read_bytes())[2]
+        # The button is wider than the accent border of the cell's edge.
+        return len(png.columns_with(rows, png.hex_colour(ACCENT), tolerance=40, min_pixels=8)) >= 10
+
+    def arm(self, key, i, price):
+        """Arms a tool with its key, the pointer over the chart, and waits until the toolbar
+        shows it armed: GTK may hand the page a key after a click sent just after it."""
+        wait_until(lambda: not self.tool_armed(), "a tool was still armed")
+        self.window.point_at(*self.place(i, price), "key", key)
+        wait_until(self.tool_armed, f"the {key} key armed no tool")
+
     def assert_point(self, point, i, price):
         self.assertEqual(point["time"], time_of(i))
         self.assertLessEqual(abs(point["price"] - price), 2 * self.price_per_pixel, point)
@@ -87,8 +110,10 @@ class DrawingToolsTest(unittest.TestCase):
             # holds it for a moment after start-up); the key leaves the tool armed.
             level = {}
 
+            self.arm("h", 20, 104)
+
             def placed():
-                self.window.point_at(*self.place(20, 104), "key", "h", "click", "1")
+                self.window.point_at(*self.place(20, 104), "click", "1")
                 try:
                     level.update(drawn.get(timeout=2).data)
                     return True
@@ -100,7 +125,8 @@ class DrawingToolsTest(unittest.TestCase):
             self.assert_point(level["points"][0], 20, 104)
 
             # A trend line, click and click.
-            self.window.point_at(*self.place(12, 108), "key", "t", "click", "1")
+            self.arm("t", 12, 108)
+            self.window.point_at(*self.place(12, 108), "click", "1")
             self.window.point_at(*self.place(30, 111), "click", "1")
             trend = drawn.get(timeout=PATIENCE).data
             self.assertEqual((trend["event"], trend["kind"]), ("created", "trendline"))
@@ -137,8 +163,10 @@ class DrawingToolsTest(unittest.TestCase):
         self.chart.unsubscribe(["drawings"])
         self.app.wait_idle()
         with self.app.records("drawing") as drawn:
+            self.arm("h", 25, 106)
+
             def drawn_by_the_user():
-                self.window.point_at(*self.place(25, 106), "key", "h", "click", "1")
+                self.window.point_at(*self.place(25, 106), "click", "1")
                 self.app.wait_idle()
                 return self.chart.list_drawings()
 
