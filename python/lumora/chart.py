@@ -178,13 +178,7 @@ class Chart:
         None), price (at the pointer), values (series id -> the bar's open, high, low and
         close, or its value) and modifiers (of "alt", "ctrl", "meta", "shift"). Usable as a
         decorator."""
-        def on_this_chart(data):
-            if data.get("chartId") == self.id:
-                callback(data)
-
-        self.app.on("click", on_this_chart)
-        self.subscribe(["clicks"])
-        return callback
+        return self._on_own_records("click", "clicks", callback)
 
     def on_drawing(self, callback: Callable[[JSON], None]) -> Callable[[JSON], None]:
         """Calls `callback(data)` each time the user has made, moved, recoloured or removed
@@ -192,12 +186,17 @@ class Chart:
         `data`: chartId, event ("created", "moved", "restyled", "removed"), id, kind
         ("horizontal", "trendline", "ray", "rectangle", "fib"), points ([{time, price}],
         UNIX seconds) and style ({color, width, lineStyle}). Usable as a decorator."""
+        return self._on_own_records("drawing", "drawings", callback)
+
+    def _on_own_records(self, action, kind, callback):
+        """Calls `callback` with the data of the `action` records of this chart, after
+        subscribing to their `kind`."""
         def on_this_chart(data):
             if data.get("chartId") == self.id:
                 callback(data)
 
-        self.app.on("drawing", on_this_chart)
-        self.subscribe(["drawings"])
+        self.app.on(action, on_this_chart)
+        self.subscribe([kind])
         return callback
 
     # --- drawings the user can edit -------------------------------------------------------------
