@@ -61,7 +61,7 @@ export function cancelDrawing() {
 // Delete: the selected drawing goes, with its record.
 export function removeSelectedDrawing() {
   const record = HandDrawnManager.get(selectedDrawing());
-  if (!record || record.data.locked || gesture) return;
+  if (!record || record.data.locked || liveGesture()) return;
   removeDrawing(record.id);
   reportDrawing(record, 'removed');
 }
@@ -70,7 +70,7 @@ export function removeSelectedDrawing() {
 export function pickColour(chosen) {
   colour = chosen;
   const record = HandDrawnManager.get(selectedDrawing());
-  if (!record || record.data.locked || gesture) return;
+  if (!record || record.data.locked || liveGesture()) return;
   HandDrawnManager.update(record.id, { style: { ...record.data.style, color: chosen } });
   reportDrawing(record, 'restyled');
 }
@@ -131,7 +131,7 @@ function onPress(chartId, event) {
   if (event.button !== 0 || !chart.chartElement().contains(event.target)) return;
   const at = panePoint(chart, event);
   if (!at) return;
-  if (gesture?.type === 'place') {
+  if (liveGesture()?.type === 'place') {
     // The second click of click-click placing.
     swallow(event);
     return;
@@ -167,8 +167,15 @@ function pointPixels(chart, chartId, { time, price }) {
   return { x: chart.timeScale().timeToCoordinate(time), y: getSeriesForChart(chartId).priceToCoordinate(price) };
 }
 
+// The gesture under way, or null: one whose drawing the controller removed meanwhile
+// has ended with it.
+function liveGesture() {
+  if (gesture && !HandDrawnManager.has(gesture.id)) gesture = null;
+  return gesture;
+}
+
 function onMove(chartId, event) {
-  if (!gesture || gesture.chartId !== chartId) return;
+  if (!liveGesture() || gesture.chartId !== chartId) return;
   const at = panePoint(charts[chartId], event);
   if (!at) return;
   if (gesture.type === 'place') {
@@ -199,7 +206,9 @@ function draggedPoints(chartId, at, magnet) {
 // On the window, so that a drag released outside its chart still ends.
 function onRelease(event) {
   if (!gesture || event.button !== 0) return;
+  // The chart never saw the press, so it must not see the release either.
   swallow(event);
+  if (!liveGesture()) return;
   const { chartId } = gesture;
   const at = panePoint(charts[chartId], event) ?? gesture.down;
   if (gesture.type === 'place') {

@@ -20,7 +20,7 @@ import { CommandRefusal } from '../core/protocol/command-fields.js';
 
 // How many points each kind is drawn through.
 export const POINT_COUNTS = { horizontal: 1, trendline: 2, ray: 2, rectangle: 2, fib: 2 };
-export const DEFAULT_STYLE = { color: '#f5a623', width: 2, lineStyle: 0 };
+const DEFAULT_STYLE = { color: '#f5a623', width: 2, lineStyle: 0 };
 const RAY_REACH = 10000; // as the controller's rays
 const TEXT_REACH = 200; // the retracement's level texts
 const RECTANGLE_FILL_ALPHA = 0.15;
@@ -133,7 +133,7 @@ export function selectDrawing(id) {
 }
 
 // A drawing as records and lists give it.
-export function drawingDescription(record, event) {
+function drawingDescription(record, event) {
   const { kind, points, style } = record.data;
   const described = { chartId: record.chartId, id: record.id, kind, points: points.map(({ time, price }) => ({ time, price })), style: { ...style } };
   return event ? { ...described, event } : { ...described, locked: record.data.locked, origin: record.data.origin };

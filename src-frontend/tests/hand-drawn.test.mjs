@@ -110,6 +110,20 @@ test('a drag places a rectangle; the magnet puts a horizontal line on the bar\'s
   assert.deepEqual(await page.run(() => window.HandDrawnManager.onChart('chart-0').map((record) => record.id)), ['user-1', 'user-2']);
 });
 
+test('a drawing the controller removes while the user places it ends that gesture; the tool stays armed', async () => {
+  await page.send({ action: 'subscribe', chartId: 'chart-0', events: ['drawings'] });
+  await move(pointer(), await spot(12, 112)).perform();
+  await press('t');
+  await move(pointer(), await spot(12, 112)).press().release().perform();
+  await page.send({ action: 'remove_all_drawings' });
+  await move(pointer(), await spot(20, 118)).press().release().perform();
+  await move(pointer(), await spot(26, 121)).press().release().perform();
+  await frame();
+  const records = await drawingRecords();
+  assert.deepEqual(records.map(({ event, id, points }) => [event, id, points.map((point) => point.time)]), [['created', 'user-2', [at(20), at(26)]]]);
+  assert.deepEqual(await page.consoleLines('error'), []);
+});
+
 test('without the subscription the user draws, and nothing is written', async () => {
   await move(pointer(), await spot(20, 120)).perform();
   await press('h');
