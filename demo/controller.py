@@ -39,6 +39,7 @@ from drawings import SessionBox, SwingRetracement, SwingTrendLine, TradePlan  # 
 from indicators import Rsi, Sma  # noqa: E402
 from market import Market  # noqa: E402
 from paper_trading import PaperTrading, TradeRefused  # noqa: E402
+from price_alerts import PriceAlerts  # noqa: E402
 from trend_rows import TrendRows  # noqa: E402
 
 LOG_DATA_LIMIT = 300  # screenshots carry megabytes of Base64; the log shows a prefix
@@ -303,6 +304,8 @@ class Demo:
         self.traded = feeds[0]  # trade requests name no market: they trade the first chart's
         self.paper = PaperTrading(self.traded.market)
         self.trends = TrendRows([feed.market for feed in feeds])
+        # The first chart's horizontal lines, drawn by the user (or the demo's own), are alerts.
+        self.alerts = PriceAlerts(feeds[0].chart, feeds[0].price_id)
 
     def call(self, *calls):
         """Runs client calls in order; False when Lumora no longer reads."""
@@ -354,14 +357,19 @@ class Demo:
         for feed in self.feeds:
             feed.setup()
         self.app.set_sync(True)
-        # Clicks go to the log; scrolling left past the first bar loads older history.
-        self.app.chart(0).subscribe(["clicks", "history"], all_charts=True)
+        self.alerts.setup(self.feeds[0].market.bars)
+        # Clicks and drawings go to the log; scrolling left past the first bar loads older
+        # history; horizontal lines on the first chart are price alerts.
+        self.app.chart(0).subscribe(["clicks", "history", "drawings"], all_charts=True)
 
     def handle(self, record):
         """Answers one action record from Lumora."""
         data = record.data
         if record.action == "trade":
             self.answer_trade(data)
+            return
+        if record.action == "drawing":
+            self.alerts.heard(data)
             return
         if record.action in ("click", "history_needed"):
             feed = self.by_chart.get(data.get("chartId"))
@@ -383,6 +391,10 @@ class Demo:
     def tick(self, new_bar):
         for feed in self.feeds:
             feed.tick(new_bar)
+        if new_bar:
+            for text in self.alerts.bar_closed(self.feeds[0].market.bars):
+                log("[demo] " + text)
+                self.app.notify(text, "warning")
         self.mark_trading()
 
     def run(self, rate, bar_seconds, duration):

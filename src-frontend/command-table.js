@@ -47,6 +47,9 @@ import {
 import {
   LineToolManager, create_line_tool, update_line_tool, remove_line_tool, remove_all_line_tools,
 } from './annotations/line-tools.js';
+import {
+  HandDrawnManager, create_drawing, update_drawing, remove_drawing, remove_all_drawings, list_drawings,
+} from './annotations/hand-drawn.js';
 import { echo } from './core/host.js';
 
 export const CommandHandlers = {
@@ -67,6 +70,7 @@ export const CommandHandlers = {
   create_box, update_box, remove_box, remove_all_boxes,
   create_position, update_position, remove_position, remove_all_positions,
   create_line_tool, update_line_tool, remove_line_tool, remove_all_line_tools,
+  create_drawing, update_drawing, remove_drawing, remove_all_drawings, list_drawings,
   subscribe, unsubscribe,
   echo,
   ensurePaneLayout,
@@ -82,5 +86,6 @@ export const TargetLookups = {
   box: (id) => BoxManager.has(id),
   'position tool': (id) => PositionToolManager.has(id),
   'line tool': (id) => LineToolManager.has(id),
+  drawing: (id) => HandDrawnManager.has(id),
   indicator: indicatorExists,
 };

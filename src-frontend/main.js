@@ -29,6 +29,9 @@ import { PriceLineManager } from './annotations/price-lines.js';
 import { SegmentedLinePrimitive } from './annotations/segmented-line.js';
 import { connectSegmentedLines } from './annotations/segmented-commands.js';
 import { connectDrawings } from './annotations/drawings.js';
+import { connectDrawingEditor } from './annotations/drawing-editor.js';
+import { connectDrawingToolbars, toggleDrawingToolbars } from './chrome/drawing-toolbar.js';
+import { HandDrawnManager } from './annotations/hand-drawn.js';
 import { connectChrome } from './chrome/chrome-wiring.js';
 import { SegmentedBandPrimitive } from './annotations/segmented-band.js';
 import { BoxManager } from './annotations/boxes.js';
@@ -48,11 +51,11 @@ function publish() {
     initCharts, createLayout, changeLayout, scrollToRealTime,
     SyncManager,
     MarkerManager, PriceLineManager, SegmentedLinePrimitive, SegmentedBandPrimitive,
-    BoxManager, PositionToolManager, LineToolManager,
+    BoxManager, PositionToolManager, LineToolManager, HandDrawnManager,
     addLegendItem, toggleLegend, toggleSeriesVisibility, toggleIndicatorVisibility,
     showNotification, hideLoader,
     showIndicatorSettings, closeModal,
-    togglePanel,
+    togglePanel, toggleDrawingToolbars,
     executeTrade, updatePositionsUI, updateHistoryUI, switchTradingTab, setupPositionsPanel,
     toggleTrendInfo,
   });
@@ -77,8 +80,10 @@ function connectSubsystems() {
   connectSegmentedLines();
   connectPanes();
   connectDrawings();
+  connectDrawingEditor();
   connectMarkers();
   connectChrome();
+  connectDrawingToolbars();
 }
 
 CommandQueue.handlers = CommandHandlers;

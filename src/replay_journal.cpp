@@ -102,6 +102,28 @@ std::string answer_tag(const Scalar& value) {
     return value.identity().value_or("?");
 }
 
+// The command that gives a new page the user's drawing as a `drawing` record left it:
+// made again as it is now, with its origin, or removed. Null for a record without an
+// id or an event the journal does not know.
+std::optional<nlohmann::json> drawing_command(const nlohmann::json& data) {
+    const auto id = data.find("id");
+    const auto event = data.find("event");
+    if (id == data.end() || event == data.end() || !event->is_string()) return std::nullopt;
+    nlohmann::json command = {{"id", *id}};
+    if (const auto chart = data.find("chartId"); chart != data.end()) command["chartId"] = *chart;
+    if (*event == "removed") {
+        command["action"] = "remove_drawing";
+        return command;
+    }
+    if (*event != "created" && *event != "moved" && *event != "restyled") return std::nullopt;
+    command["action"] = "create_drawing";
+    command["origin"] = "user";
+    for (const char* member : {"kind", "points", "style"}) {
+        if (const auto found = data.find(member); found != data.end()) command[member] = *found;
+    }
+    return command;
+}
+
 bool contains(const std::vector<std::string>& names, const std::string& name) {
     return std::find(names.begin(), names.end(), name) != names.end();
 }
@@ -174,10 +196,18 @@ void ReplayJournal::commit_through(std::uint64_t number) {
 void ReplayJournal::take_page_record(std::string_view action, const nlohmann::json& data) {
     const auto use = page_record_use(action);
     if (!use || !data.is_object()) return;
-    if (*use == PageRecordUse::AnswersEcho || *use == PageRecordUse::AnswersScreenshot) {
+    if (*use == PageRecordUse::AnswersEcho || *use == PageRecordUse::AnswersScreenshot ||
+        *use == PageRecordUse::AnswersDrawingList) {
         const bool echo = *use == PageRecordUse::AnswersEcho;
         const auto found = data.find(echo ? "token" : "chartId");
-        answered(echo ? "echo" : "screenshot", found == data.end() ? Scalar{} : scalar_of(*found));
+        const std::string_view family = echo ? "echo"
+                                        : *use == PageRecordUse::AnswersScreenshot ? "screenshot"
+                                                                                   : "drawing-list";
+        answered(family, found == data.end() ? Scalar{} : scalar_of(*found));
+        return;
+    }
+    if (*use == PageRecordUse::UserDrawing) {
+        if (auto command = drawing_command(data)) commit_page_command(*command);
         return;
     }
     const auto indicator = data.find("indicator");
@@ -190,6 +220,10 @@ void ReplayJournal::take_page_record(std::string_view action, const nlohmann::js
     const auto params = data.find("params");
     nlohmann::json command = {{"action", action}, {"indicator", *indicator}};
     if (params != data.end()) command["params"] = *params;
+    commit_page_command(command);
+}
+
+void ReplayJournal::commit_page_command(const nlohmann::json& command) {
     FactScanner scanner;
     Pending pending{0, {}, command.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), {}};
     scanner.feed(pending.text);

@@ -111,6 +111,8 @@ private:
 
     static bool names_needed(std::string_view action);
     void commit(Pending pending);
+    // A command the host wrote from a record of the page's, committed as if delivered.
+    void commit_page_command(const nlohmann::json& command);
     void apply(const Rule& rule, Pending& pending);
     std::uint64_t append(Pending& pending);
     void drop(std::uint64_t seq);

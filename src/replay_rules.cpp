@@ -14,7 +14,9 @@ using enum Scope;
 // again for a series of that id); creating a position tool whose id exists does
 // nothing, so every create is kept (one the page refused may come before one it took);
 // a price scale's five options are set together, the ones left out to their defaults;
-// a watermark is added by each call and none is ever taken away; subscriptions are few
+// a watermark is added by each call and none is ever taken away; a drawing's update
+// names its members at the top of the line, not in `data`, so each is kept until the
+// drawing is made again or removed; subscriptions are few
 // and each undoes only what it names, so all of them stay, in order.
 constexpr std::array kCommandRules = std::to_array<Rule>({
     {"set_layout", Setting, Global, "layout"},
@@ -62,6 +64,11 @@ constexpr std::array kCommandRules = std::to_array<Rule>({
     {"update_line_tool", Change, ObjectId, "line-tool"},
     {"remove_line_tool", Remove, ObjectId, "line-tool"},
     {"remove_all_line_tools", RemoveAll, None, "line-tool"},
+    {"create_drawing", Create, ObjectId, "drawing"},
+    {"update_drawing", Patch, ObjectId, "drawing"},
+    {"remove_drawing", Remove, ObjectId, "drawing"},
+    {"remove_all_drawings", RemoveAll, None, "drawing"},
+    {"list_drawings", AwaitsAnswer, Chart, "drawing-list"},
     {"create_segmented_line", AttachToSeries, Series, "segmented-line"},
     {"create_segmented_band", AttachToSeries, Series, "segmented-band"},
     {"register_indicator_metadata", Create, Indicator, "indicator"},
@@ -100,6 +107,8 @@ std::optional<Rule> rule_for(std::string_view action) {
 std::optional<PageRecordUse> page_record_use(std::string_view action) {
     if (action == "echo") return PageRecordUse::AnswersEcho;
     if (action == "screenshot") return PageRecordUse::AnswersScreenshot;
+    if (action == "drawings") return PageRecordUse::AnswersDrawingList;
+    if (action == "drawing") return PageRecordUse::UserDrawing;
     if (action == "remove_indicator") return PageRecordUse::RemovesIndicator;
     if (action == "update_indicator") return PageRecordUse::StoredAsCommand;
     return std::nullopt;

@@ -66,10 +66,14 @@ std::span<const Rule> command_rules();
 std::optional<Rule> rule_for(std::string_view action);
 
 // Records the page writes that the journal takes: answers to commands that await one
-// (an echo's, a screenshot), and records of what the user changed: `remove_indicator`
-// (an indicator removed from a legend) taken as that removal, `update_indicator` (new
-// parameters given to one) taken as the command of that name, which stores them.
-enum class PageRecordUse : std::uint8_t { AnswersEcho, AnswersScreenshot, RemovesIndicator, StoredAsCommand };
+// (an echo's, a screenshot, a list of drawings), and records of what the user changed:
+// `remove_indicator` (an indicator removed from a legend) taken as that removal,
+// `update_indicator` (new parameters given to one) taken as the command of that name,
+// which stores them, and `drawing` (the user drew, moved, restyled or removed one) taken
+// as the drawing's `create_drawing` as it is now, or as its `remove_drawing`.
+enum class PageRecordUse : std::uint8_t {
+    AnswersEcho, AnswersScreenshot, AnswersDrawingList, RemovesIndicator, StoredAsCommand, UserDrawing
+};
 std::optional<PageRecordUse> page_record_use(std::string_view action);
 
 // Action records that a replayed command may make the page write again (besides the

@@ -112,7 +112,7 @@ class DemoTradingTest(unittest.TestCase):
         self.demo.start()
         # Shown first, the panels' strip has taken its room before the recent bars are put in view.
         self.assertEqual(self.app.calls, [("layout", "2x2"), ("set_trading_visibility", True)] + [("setup",)] * 4
-                         + [("set_sync", True), ("subscribe", 0, ("clicks", "history"), True)])
+                         + [("set_sync", True), ("subscribe", 0, ("clicks", "history", "drawings"), True)])
         self.app.calls.clear()
         self.demo.start_trading()
         (name, rows), = self.app.calls

@@ -234,6 +234,12 @@ class Lumora:
         self._raise_refusals()
         return data
 
+    def _drawings(self, chart_id, timeout):
+        command = {"action": "list_drawings", "chartId": chart_id}
+        data = self._answer("drawings", chart_id, command, timeout, f"list of the drawings of {chart_id}")
+        self._raise_refusals()
+        return data
+
     def on(self, action: str, callback: Optional[Callable[[JSON], None]] = None):
         """Calls `callback(data)` for every record of `action` ("trade", "update_indicator", ...).
 
@@ -328,6 +334,10 @@ class Lumora:
     @sends("remove_all_line_tools")
     def remove_all_line_tools(self) -> None:
         """Removes every line tool of every chart."""
+
+    @sends("remove_all_drawings")
+    def remove_all_drawings(self) -> None:
+        """Removes every drawing of the kinds the user draws, on every chart, the user's too."""
 
     # --- indicators -----------------------------------------------------------------------------
     @sends("register_indicator_metadata")

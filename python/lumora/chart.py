@@ -6,15 +6,36 @@ from typing import Any, Callable, Iterable, Mapping, Optional, Tuple, Union
 
 from .commands import sends, writes
 from .hints import JSON, Colour, Id, Time
+from .points import to_seconds
 from .series import Series
 
 CHART_IDS = ("chart-0", "chart-1", "chart-2", "chart-3")
+_LINE_STYLES = {"solid": 0, "dashed": 1, "dotted": 2}
 _DATA_URL_PREFIX = "data:image/png;base64,"
 DAY = 86_400
 # The time-scale options that say whether the axis shows times of day.
 _TIME_AXIS_OPTIONS = frozenset(("time_visible", "timeVisible", "seconds_visible", "secondsVisible"))
 
 logger = logging.getLogger("lumora")
+
+
+def _drawing_points(points):
+    """A drawing's points as the command takes them: (time, price) pairs or dicts, with
+    times as UNIX seconds or datetimes."""
+    converted = []
+    for point in points:
+        time, price = (point["time"], point["price"]) if isinstance(point, Mapping) else point
+        converted.append({"time": to_seconds(time), "price": price})
+    return converted
+
+
+def _drawing_style(style):
+    """A drawing's style with snake_case keys (line_style) and line styles by name."""
+    converted = {}
+    for key, value in style.items():
+        key = "lineStyle" if key == "line_style" else key
+        converted[key] = _LINE_STYLES.get(value, value) if key == "lineStyle" else value
+    return converted
 
 
 def _creation(kind, doc):
@@ -143,8 +164,9 @@ class Chart:
     # --- what the user does -------------------------------------------------------------------
     @sends("subscribe")
     def subscribe(self, events: Iterable[str], *, all_charts: Optional[bool] = None) -> None:
-        """Asks for the records of `events` ("clicks", "history") on this chart, or on all
-        four with all_charts=True. on_click and Series.on_history_needed subscribe for you."""
+        """Asks for the records of `events` ("clicks", "history", "drawings") on this chart, or
+        on all four with all_charts=True. on_click, on_drawing and Series.on_history_needed
+        subscribe for you."""
 
     @sends("unsubscribe")
     def unsubscribe(self, events: Iterable[str], *, all_charts: Optional[bool] = None) -> None:
@@ -156,13 +178,51 @@ class Chart:
         None), price (at the pointer), values (series id -> the bar's open, high, low and
         close, or its value) and modifiers (of "alt", "ctrl", "meta", "shift"). Usable as a
         decorator."""
+        return self._on_own_records("click", "clicks", callback)
+
+    def on_drawing(self, callback: Callable[[JSON], None]) -> Callable[[JSON], None]:
+        """Calls `callback(data)` each time the user has made, moved, recoloured or removed
+        a drawing on this chart (once the gesture ended), and subscribes to "drawings".
+        `data`: chartId, event ("created", "moved", "restyled", "removed"), id, kind
+        ("horizontal", "trendline", "ray", "rectangle", "fib"), points ([{time, price}],
+        UNIX seconds) and style ({color, width, lineStyle}). Usable as a decorator."""
+        return self._on_own_records("drawing", "drawings", callback)
+
+    def _on_own_records(self, action, kind, callback):
+        """Calls `callback` with the data of the `action` records of this chart, after
+        subscribing to their `kind`."""
         def on_this_chart(data):
             if data.get("chartId") == self.id:
                 callback(data)
 
-        self.app.on("click", on_this_chart)
-        self.subscribe(["clicks"])
+        self.app.on(action, on_this_chart)
+        self.subscribe([kind])
         return callback
+
+    # --- drawings the user can edit -------------------------------------------------------------
+    @sends("create_drawing", drawing_id="id", points=_drawing_points, style=_drawing_style)
+    def drawing(self, drawing_id: Id, *, kind: str, points: Iterable[Any], style: Optional[Mapping[str, Any]] = None,
+                locked: Optional[bool] = None, origin: Optional[str] = None) -> None:
+        """Draws a drawing of a kind the user draws (create_drawing): `kind` "horizontal"
+        (one point), "trendline", "ray", "rectangle" or "fib" (two points); `points` as
+        (time, price) pairs or {"time", "price"} dicts; `style` {"color", "width",
+        "line_style": "solid", "dashed" or "dotted"}. locked=True keeps the user from editing it."""
+
+    @sends("update_drawing", drawing_id="id", points=_drawing_points, style=_drawing_style)
+    def update_drawing(self, drawing_id: Id, *, points: Optional[Iterable[Any]] = None,
+                       style: Optional[Mapping[str, Any]] = None, locked: Optional[bool] = None) -> None:
+        """Moves (all its points), restyles (the style's members given), locks (locked=True)
+        or unlocks (locked=False) a drawing, the user's or the controller's."""
+
+    @sends("remove_drawing", drawing_id="id")
+    def remove_drawing(self, drawing_id: Id) -> None:
+        """Removes a drawing, the user's or the controller's."""
+
+    @writes("list_drawings", timeout=None)
+    def list_drawings(self, timeout: float = 30.0) -> list:
+        """This chart's drawings of the kinds the user draws, in the order they were made:
+        dicts of id, kind, points, style, locked and origin ("user" or "controller")."""
+        return self.app._drawings(self.id, timeout)["drawings"]
 
     # --- drawings -------------------------------------------------------------------------------
     # Times in UNIX seconds or datetimes; each drawing's id is global across the charts.

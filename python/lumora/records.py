@@ -14,7 +14,7 @@ from .errors import LumoraError, Refusal
 READY_LINE = b"__READY__"
 LEVELS = {"ERROR": logging.ERROR, "WARN": logging.WARNING, "INFO": logging.INFO, "DEBUG": logging.DEBUG}
 # Actions that answer one call of this library, and the data field that names the call.
-ANSWER_FIELDS = {"echo": "token", "screenshot": "filename"}
+ANSWER_FIELDS = {"echo": "token", "screenshot": "filename", "drawings": "chartId"}
 # Log records that tell of a refused or failed command: the page's, and the host's
 # refusals of lines as it reads them.
 PAGE_TARGET = "lumora_page"

@@ -1,7 +1,7 @@
 """Stands in for the Lumora executable in the library's tests: the same pipes, a scripted page.
 
 Modes (first argument):
-  page   log record, ready line, then answers `echo` and `take_screenshot` as the page
+  page   log record, ready line, then answers `echo`, `take_screenshot` and `list_drawings` as the page
          does, writes the lines of a `say` command as they are, and reports every command
          but `echo` back as {"action": "received", "data": <command>}; ends at end of input
   die    two log records and a line on standard error, then exit status 3 before the
@@ -54,6 +54,8 @@ for line in sys.stdin.buffer:
         emit({"action": "screenshot", "data": {
             "base64": "data:image/png;base64," + base64.b64encode(PNG).decode(),
             "chartId": command.get("chartId", "chart-0"), "filename": command.get("filename")}})
+    elif action == "list_drawings":
+        emit({"action": "drawings", "data": {"chartId": command.get("chartId", "chart-0"), "drawings": []}})
     elif action == "say":
         for text in command["lines"]:
             emit(text)

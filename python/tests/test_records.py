@@ -61,7 +61,7 @@ class RecordRoutingTest(unittest.TestCase):
                              ["trade", "remove_indicator", "received"])
 
     def test_callbacks_only_for_records_lumora_writes(self):
-        for action, hint in [("trades", "it writes click, echo, history_needed, js_error, remove_indicator, screenshot, trade, update_indicator"),
+        for action, hint in [("trades", "it writes click, drawing, drawings, echo, history_needed, js_error, remove_indicator, screenshot, trade, update_indicator"),
                              ("log", "log records go to the logging module")]:
             with self.subTest(action=action), self.assertRaisesRegex(ValueError, hint):
                 self.app.on(action, print)

@@ -59,6 +59,34 @@ class UserRecordsTest(unittest.TestCase):
         self.app.wait_idle(10)
         self.assertEqual(clicks, [{"chartId": "chart-1", "time": T0 + 60}])
 
+    def test_a_drawing_callback_hears_its_own_chart_and_drawings_are_listed(self):
+        drawings = []
+        heard = threading.Event()
+        with self.app.records("received") as stream:
+            @self.app.chart(2).on_drawing
+            def on_drawing(data):
+                drawings.append(data)
+                heard.set()
+
+            self.assertEqual(stream.get(timeout=10).data, {"action": "subscribe", "chartId": "chart-2", "events": ["drawings"]})
+        say(self.app, {"action": "drawing", "data": {"chartId": "chart-0", "event": "created", "id": "user-1"}},
+            {"action": "drawing", "data": {"chartId": "chart-2", "event": "moved", "id": "user-2"}})
+        self.assertTrue(heard.wait(10))
+        self.assertEqual(self.app.chart(2).list_drawings(timeout=10), [])
+        self.assertEqual(drawings, [{"chartId": "chart-2", "event": "moved", "id": "user-2"}])
+
+    def test_drawing_points_and_styles_in_the_forms_a_trader_writes(self):
+        import datetime
+        with self.app.records("received") as stream:
+            self.app.chart(0).drawing("zone", kind="rectangle", points=[(datetime.datetime(2024, 1, 5, 9, 30, tzinfo=datetime.timezone.utc), 99), {"time": T0 + 60, "price": 101}],
+                                      style={"color": "#ef5350", "line_style": "dotted"})
+            self.app.chart(0).update_drawing("zone", locked=True)
+            self.assertEqual(stream.get(timeout=10).data, {
+                "action": "create_drawing", "chartId": "chart-0", "id": "zone", "kind": "rectangle",
+                "points": [{"time": T0, "price": 99}, {"time": T0 + 60, "price": 101}],
+                "style": {"color": "#ef5350", "lineStyle": 2}})
+            self.assertEqual(stream.get(timeout=10).data, {"action": "update_drawing", "chartId": "chart-0", "id": "zone", "locked": True})
+
 
 if __name__ == "__main__":
     unittest.main()

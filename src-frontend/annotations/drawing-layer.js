@@ -171,6 +171,11 @@ export class DrawingLayer {
     return item && !record.broken ? item.geometry : null;
   }
 
+  // Every drawing laid out in the pane now, in painting order, without those left out.
+  laidOut() {
+    return this._view.currentItems().filter(({ record }) => !record.broken);
+  }
+
   hoverText(hoveredId) {
     return this._hovered?.id === hoveredId ? this._hovered.text : null;
   }

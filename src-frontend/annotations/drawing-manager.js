@@ -81,6 +81,26 @@ export function drawingManager(kind) {
       return records.has(id);
     },
 
+    get(id) {
+      return records.get(id);
+    },
+
+    // The chart's drawings in creation order.
+    onChart(chartId) {
+      return [...records.values()].filter((record) => record.chartId === chartId);
+    },
+
+    // Painted again as they are: something the painting reads besides the fields changed.
+    repaint(id) {
+      const record = records.get(id);
+      if (record) layers.get(record.chartId).changed(record);
+    },
+
+    // What the chart's pane shows now: { record, geometry } in painting order.
+    laidOut(chartId) {
+      return layers.get(chartId)?.laidOut() ?? [];
+    },
+
     // Where the drawing lies in its chart's pane now (its kind's geometry), or null.
     placed(id) {
       const record = records.get(id);

@@ -1,5 +1,5 @@
-// The drawing layers of each chart (position tools, line tools and boxes, in the order
-// they paint, so that line tools lie over position tools and boxes over both), kept on
+// The drawing layers of each chart (position tools, line tools, boxes and the hand-drawn
+// drawings, in the order they paint, so that each lies over those before it), kept on
 // the chart's reference series: the first series of the chart that still exists, whose
 // price scale places them. A chart without series shows no drawings.
 import { charts, getSeriesForChart } from '../core/registries.js';
@@ -9,9 +9,10 @@ import {
 import { PositionToolManager } from './position-tools.js';
 import { LineToolManager } from './line-tools.js';
 import { BoxManager } from './boxes.js';
+import { HandDrawnManager } from './hand-drawn.js';
 import { forgetMeasures } from './canvas-text.js';
 
-const MANAGERS = [PositionToolManager, LineToolManager, BoxManager];
+const MANAGERS = [PositionToolManager, LineToolManager, BoxManager, HandDrawnManager];
 
 const chartLayers = new Map(); // chart id -> { layers, host (the series they hang on), cell }
 

@@ -26,7 +26,7 @@ const HIT_DISTANCE = 6;
 const TYPES = new Set(['trendline', 'ray', 'fib']);
 
 // Only the numbers 1 and 2 dash a line: the text "1" draws solid.
-const dashOf = (style) => (typeof style === 'number' && DASHES[style]) || NO_DASH;
+export const dashOf = (style) => (typeof style === 'number' && DASHES[style]) || NO_DASH;
 const labelOf = (data) => (present(data.text) ? String(data.text) : '');
 
 function lineColour(data) {
@@ -52,7 +52,8 @@ function anchorPoints(view, data) {
   return { x1, y1, x2, y2 };
 }
 
-function paintLine(context, [x1, y1, x2, y2], colour, width, dash, frame) {
+// Also the stroke of the hand-drawn lines (hand-drawn.js).
+export function paintLine(context, [x1, y1, x2, y2], colour, width, dash, frame) {
   // Only the part in the pane is drawn (a ray reaches far beyond what a canvas draws
   // reliably), with the dash pattern kept in step with the whole line.
   const margin = width;
@@ -97,7 +98,7 @@ function paintLabel(context, label, [x1, y1, x2, y2], colour, frame) {
   fillMeasuredText(context, label, -label.width / 2, -LABEL_LIFT, first - LABEL_SHADOW_BLUR, last + LABEL_SHADOW_BLUR);
 }
 
-function paintFibonacci(context, geometry, frame) {
+export function paintFibonacci(context, geometry, frame) {
   const { left, right, levels, dash } = geometry;
   for (let n = 0; n + 1 < levels.length; n++) {
     const from = levels[n].y;

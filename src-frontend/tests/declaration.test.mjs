@@ -27,7 +27,7 @@ test('every example of the declaration runs in the page without a refusal or an 
   assert.deepEqual(await commandReports(page), []);
   assert.deepEqual(await page.consoleLines('error'), []);
   const answers = (await page.invokes('emit_to_backend')).map((call) => call.args.action);
-  assert.deepEqual(answers, ['screenshot', 'update_indicator', 'echo']);
+  assert.deepEqual(answers, ['screenshot', 'drawings', 'update_indicator', 'echo']);
 });
 
 // Options the toolkit takes but gives no default, so that they are missing from the

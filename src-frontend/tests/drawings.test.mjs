@@ -27,7 +27,8 @@ test('drawings are painted in the chart\'s canvas: the cells hold no elements of
   await page.send(...withCandles(), ...drawings('chart-0'));
   assert.notDeepEqual(await drawn(), { box: null, position: null, line: null });
   const extra = await page.run(() => [...document.getElementById('chart-cell-0').children].map((element) => element.className));
-  assert.deepEqual(extra, ['chart-legend', 'tv-lightweight-charts', 'floating-tooltip']);
+  // The drawing toolbar is the user's, for drawing; it holds no drawing.
+  assert.deepEqual(extra, ['chart-legend', 'tv-lightweight-charts', 'floating-tooltip', 'drawing-toolbar hidden']);
 });
 
 test('drawings on a chart without series stay hidden and show once a series can place them', async () => {

@@ -28,7 +28,7 @@ test('the skeleton: title, drag regions, window buttons and the static panels', 
     buttons: ['titlebar-minimize', 'titlebar-maximize', 'titlebar-close'],
     hiddenAtStart: ['trade-panel', 'positions-panel', 'history-content'],
     cells: [0, 1, 2, 3].map((n) => [
-      `chart-cell-${n}`, 'chart-legend tv-lightweight-charts floating-tooltip',
+      `chart-cell-${n}`, 'chart-legend tv-lightweight-charts floating-tooltip drawing-toolbar',
     ]),
     layoutItems: ['Single Chart', '2x1 Vertical', '1x2 Horizontal', '1 Top + 2 Bottom', '2x2 Grid'],
   });

@@ -179,6 +179,38 @@ TEST(ReplayJournal, RecordsOfThePageChangeWhatLasts) {
     EXPECT_EQ(lines[1]->text, R"({"action":"update_indicator","indicator":"rsi","params":{"n":9}})");
 }
 
+TEST(ReplayJournal, KeepsTheUsersDrawingsAsTheyAreNow) {
+    Journal journal;
+    journal.send(command("create_drawing", R"("id":"stop","kind":"horizontal","points":[{"time":1,"price":2}])"));
+    journal.send(command("update_drawing", R"("id":"stop","locked":true)"));
+    journal.send(command("list_drawings", R"("chartId":"chart-1")"));
+    const nlohmann::json points = nlohmann::json::parse(R"([{"time":1,"price":5},{"time":2,"price":6}])");
+    const auto drawn = [&](const char* event, const char* id) {
+        journal.journal.take_page_record("drawing", {{"chartId", "chart-1"}, {"event", event}, {"id", id},
+                                                     {"kind", "trendline"}, {"points", points}, {"style", {{"width", 2}}}});
+    };
+    // Made, moved and restyled: the latest stands for the others. Made and removed: gone.
+    drawn("created", "user-1");
+    drawn("moved", "user-1");
+    drawn("created", "user-2");
+    drawn("restyled", "user-1");
+    drawn("removed", "user-2");
+    drawn("something else", "user-3");
+    journal.journal.take_page_record("drawings", {{"chartId", "chart-1"}, {"drawings", nlohmann::json::array()}});
+    const auto lines = journal.journal.lines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0]->number, 1u);
+    EXPECT_EQ(lines[1]->number, 2u);
+    EXPECT_EQ(lines[2]->text,
+              R"({"action":"create_drawing","chartId":"chart-1","id":"user-1","kind":"trendline","origin":"user",)"
+              R"("points":[{"price":5,"time":1},{"price":6,"time":2}],"style":{"width":2}})");
+
+    // The controller's removal of the user's drawing takes it out too.
+    journal.send(command("remove_drawing", R"("id":"user-1")"));
+    journal.send(command("remove_all_drawings"));
+    EXPECT_TRUE(journal.journal.lines().empty());
+}
+
 TEST(ReplayJournal, KeepsWhatAsksForAnAnswerUntilTheAnswerPasses) {
     Journal journal;
     journal.send(command("echo", R"("token":1)"));
