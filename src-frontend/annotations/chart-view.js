@@ -37,6 +37,11 @@ export class ChartView {
     return seconds > range.to ? 1 : 0;
   }
 
+  // Height of the reference series' pane in pixels.
+  paneHeight() {
+    return this.series.getPane().getHeight();
+  }
+
   // y of a price through the reference series; null when the toolkit gives none, which
   // it does while no bar of that series lies at or after the view's left edge.
   y(price) {

@@ -7,6 +7,7 @@ import { cardLayout, paintCard, positionFigures } from './position-card.js';
 import { dashRuns } from './box-painting.js';
 import { fontMetrics, textWidth } from './canvas-text.js';
 import { timeInSeconds } from '../core/time-values.js';
+import { topClearOfLegend } from './legend-clearance.js';
 
 // The card ends this far left of the zones.
 const CARD_GAP = 8;
@@ -121,9 +122,10 @@ const positionKind = {
     const left = Math.min(start, end);
     const width = Math.abs(end - start);
     const layout = card(record);
-    // Centred on the tool's vertical extent.
+    // Centred on the tool's vertical extent, unless that puts it under the legend.
     const cardLeft = left - CARD_GAP - layout.width;
-    const cardTop = (Math.min(entry, tp, sl) + Math.max(entry, tp, sl)) / 2 - layout.height / 2;
+    const centredTop = (Math.min(entry, tp, sl) + Math.max(entry, tp, sl)) / 2 - layout.height / 2;
+    const cardTop = topClearOfLegend(view, { left: cardLeft, top: centredTop, width: layout.width, height: layout.height });
     // The card lies left of the zones: a tool whose zones end left of the pane is out of sight.
     if (left + width < 0 || cardLeft > view.width) return null;
     return { left, width, entry, tp, sl, card: { left: cardLeft, top: cardTop, width: layout.width, height: layout.height, texts: layout.texts } };

@@ -77,6 +77,23 @@ test('zones, entry line and card as the screenshot shows them', async () => {
   assert.notDeepEqual(inCard, beside);
 });
 
+test('a card that would lie under the legend moves below it; one clear of it stays centred', async () => {
+  await page.send(
+    position('high', { type: 'long', entry_price: 144, tp_price: 147, sl_price: 142, start_time: at(20) }),
+    position('low', { type: 'long', entry_price: 112, tp_price: 114, sl_price: 111, start_time: at(35) }),
+  );
+  const legend = await page.run(() => {
+    const box = document.getElementById('chart-0-legend');
+    return { right: box.offsetLeft + box.offsetWidth, bottom: box.offsetTop + box.offsetHeight };
+  });
+  const { y: Y } = await scales(page, 'chart-0', [111, 114, 142, 147]);
+  const high = (await placed(page, 'PositionToolManager', 'high')).card;
+  const low = (await placed(page, 'PositionToolManager', 'low')).card;
+  assert.ok(high.left < legend.right && (Y[147] + Y[142]) / 2 - high.height / 2 < legend.bottom, 'the fixture puts the card under the legend');
+  assert.ok(high.top >= legend.bottom, `card top ${high.top} below the legend's bottom ${legend.bottom}`);
+  assertNear(low, { top: (Y[114] + Y[111]) / 2 - low.height / 2 }, 'clear of the legend');
+});
+
 test('tools without a place are hidden until the view can place them', async () => {
   const prices = { type: 'long', entry_price: 120, tp_price: 130, sl_price: 115 };
   const cases = [
