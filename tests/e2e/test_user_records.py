@@ -1,7 +1,7 @@
-"""Clicks and history on demand in the real window: xdotool clicks the chart and turns the wheel over it,
-the click and history_needed records name the bar and the series, only once the
-controller subscribed, and older bars put before the first one leave the bars on the
-screen where they were."""
+"""Clicks and history on demand in the real window: xdotool clicks the chart and turns
+the wheel over it, the click and history_needed records name the bar and the series,
+only once the controller subscribed, and older bars put before the first one leave the
+bars on the screen where they were."""
 
 import tempfile
 import unittest
