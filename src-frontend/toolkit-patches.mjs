@@ -33,6 +33,7 @@ import { FIRST_VALUES_ONCE_PER_PAINT } from './toolkit-fixes/first-values-once-p
 import { LONG_PAINTS_SPACED } from './toolkit-fixes/long-paints-spaced.mjs';
 import { ANIMATION_END_APPLIED } from './toolkit-fixes/animation-end-applied.mjs';
 import { OLDER_DATA_PREPENDED } from './toolkit-fixes/older-data-prepended.mjs';
+import { SECOND_CLICK_ELSEWHERE_REPORTED } from './toolkit-fixes/second-click-elsewhere-reported.mjs';
 
 export const TOOLKIT_SOURCE = 'lightweight-charts/dist/lightweight-charts.standalone.development.js';
 
@@ -63,6 +64,7 @@ export const TOOLKIT_PATCHES = [
   LONG_PAINTS_SPACED,
   ANIMATION_END_APPLIED,
   OLDER_DATA_PREPENDED,
+  SECOND_CLICK_ELSEWHERE_REPORTED,
 ];
 
 function occurrences(text, part) {

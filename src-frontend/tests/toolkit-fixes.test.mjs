@@ -706,3 +706,45 @@ describe('animation end', () => {
     assert.ok(Math.abs(ours.after) < 1, `ours ends at ${ours.after}`);
   });
 });
+
+// A fault of the published toolkit, mended: a second click within half a second of the
+// first, on another place of the chart, was reported neither as a click nor as a double
+// click. Presses and releases go to the pane as the browser sends them, in one task, as
+// quickly as a hand clicks two bars in turn.
+describe('quick clicks', () => {
+  async function clicksAndDoubleClicks(build, places) {
+    await page.navigate(`__test/toolkit.html?build=${build}`);
+    return page.run(async (options, xs) => {
+      const chart = LightweightCharts.createChart(document.getElementById('chart'), options);
+      const series = chart.addSeries(LightweightCharts.LineSeries);
+      series.setData(Array.from({ length: 100 }, (_, k) => ({ time: 1700000000 + k * 60, value: k % 9 })));
+      // The toolkit takes a mouse event within half a second of the last touch, and of
+      // the page's start, for one that follows a touch, and ignores it.
+      await new Promise((resolve) => setTimeout(resolve, Math.max(0, 600 - performance.now())));
+      const heard = [];
+      chart.subscribeClick(({ point }) => heard.push(['click', point.x]));
+      chart.subscribeDblClick(({ point }) => heard.push(['double click', point.x]));
+      const box = document.getElementById('chart').getBoundingClientRect();
+      for (const x of xs) {
+        const at = { clientX: box.left + x, clientY: box.top + 200 };
+        const pane = document.elementFromPoint(at.clientX, at.clientY);
+        for (const type of ['mousedown', 'mouseup']) {
+          pane.dispatchEvent(new MouseEvent(type, { ...at, button: 0, bubbles: true, view: window }));
+        }
+      }
+      return heard;
+    }, CHART, places);
+  }
+
+  test('a second click elsewhere is a click; one in the same place still a double click', async () => {
+    const cases = [
+      // places clicked, what the published toolkit reports, what ours reports
+      [[100, 300], [['click', 100]], [['click', 100], ['click', 300]]],
+      [[100, 100], [['click', 100], ['double click', 100]], [['click', 100], ['double click', 100]]],
+    ];
+    for (const [places, plain, ours] of cases) {
+      assert.deepEqual(await clicksAndDoubleClicks('plain', places), plain, `published, ${places}`);
+      assert.deepEqual(await clicksAndDoubleClicks('ours', places), ours, `ours, ${places}`);
+    }
+  });
+});
