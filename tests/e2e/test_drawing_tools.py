@@ -159,6 +159,22 @@ class DrawingToolsTest(unittest.TestCase):
                      if sum(all(abs(a - b) <= 40 for a, b in zip(pixel, orange)) for pixel in row) > width // 2]
         self.assertTrue(full_rows, "no row of the line's colour in the screenshot")
 
+    def test_the_two_point_kinds_placed_click_and_click(self):
+        cases = [("y", "ray", (14, 107), (28, 110)), ("b", "rectangle", (16, 106), (34, 109)),
+                 ("f", "fib", (18, 105), (44, 111))]
+        with self.app.records("drawing") as drawn:
+            for key, kind, first, second in cases:
+                with self.subTest(kind):
+                    self.arm(key, *first)
+                    self.window.point_at(*self.place(*first), "click", "1")
+                    self.window.point_at(*self.place(*second), "click", "1")
+                    made = drawn.get(timeout=PATIENCE).data
+                    self.assertEqual((made["event"], made["kind"]), ("created", kind))
+                    self.assert_point(made["points"][0], *first)
+                    self.assert_point(made["points"][1], *second)
+                    self.key("Escape")  # deselects, and disarms the tool
+        self.assertEqual(sorted(d["kind"] for d in self.chart.list_drawings()), ["fib", "ray", "rectangle"])
+
     def test_without_the_subscription_the_user_draws_and_nothing_is_written(self):
         self.chart.unsubscribe(["drawings"])
         self.app.wait_idle()
