@@ -119,7 +119,7 @@ int main(int argc, char** argv) {
         journal.commit_through(1);
         start = Clock::now();
         const std::size_t rest = (load.size() - 1) / kPartBytes * kPartBytes;
-        for (std::size_t at = 0; at < rest; at += kPartBytes) journal.take_part(std::string_view(load).substr(at, kPartBytes));
+        for (std::size_t at = 0; at < rest; at += kPartBytes) journal.take_part(lumora::SharedText(load.substr(at, kPartBytes)));
         journal.take_line(2, std::string_view(load).substr(rest));
         intake_ms = ms_since(start);
         journal.commit_through(2);

@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 
@@ -40,7 +39,8 @@ struct LongLineParts {
 // nested too deep), its parts are withdrawn before anything else is handed out, and a
 // line nested too deep is handed out without `continued`, to be refused. Each byte is
 // searched for the line feed once, and moved at most once, so a long line costs linear
-// time.
+// time. A part is the buffer itself, handed over whole, not a copy of it: the reader
+// goes on in a new buffer, which starts with the few bytes that were cut off the part.
 class LineReader {
 public:
     static constexpr std::size_t kDefaultBufferBytes = 1024 * 1024;
@@ -62,7 +62,7 @@ private:
     int fd_;
     LongLineParts parts_;
     const std::size_t buffer_bytes_;
-    std::unique_ptr<char[]> buffer_;  // only the first filled_ bytes are data
+    std::string buffer_;              // buffer_bytes_ long; only the first filled_ bytes are data
     std::size_t filled_ = 0;
     std::size_t line_start_ = 0;      // first byte of buffer_ not yet handed out
     std::size_t scanned_ = 0;         // bytes before this were searched for a line feed already

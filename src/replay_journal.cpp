@@ -136,10 +136,10 @@ bool names_only(const std::vector<std::string>& names, const std::vector<std::st
 
 // --- intake side ---
 
-void ReplayJournal::take_part(std::string_view part) {
-    scanner_.feed(part);
+void ReplayJournal::take_part(const SharedText& part) {
+    scanner_.feed(part.view());
     const std::lock_guard guard(mutex_);
-    parts_.emplace_back(part);
+    parts_.push_back(part);
 }
 
 // Only changes compare the names of the members they set; a creation starts the list.
@@ -170,11 +170,11 @@ void ReplayJournal::withdraw_parts() {
     parts_.clear();
 }
 
-std::vector<std::string> ReplayJournal::parts_in_progress(std::size_t count) const {
+std::vector<SharedText> ReplayJournal::parts_in_progress(std::size_t count) const {
     const std::lock_guard guard(mutex_);
     // Parts go to the page in order, so the line they belong to is the first not yet
     // delivered whole: complete already, or still being read.
-    const std::vector<std::string>& parts = pending_.empty() ? parts_ : pending_.front().head;
+    const std::vector<SharedText>& parts = pending_.empty() ? parts_ : pending_.front().head;
     return {parts.begin(), parts.begin() + static_cast<std::ptrdiff_t>(std::min(count, parts.size()))};
 }
 
@@ -253,10 +253,10 @@ void ReplayJournal::commit(Pending pending) {
 std::uint64_t ReplayJournal::append(Pending& pending) {
     const std::uint64_t seq = next_seq_++;
     std::size_t bytes = pending.text.size();
-    std::unique_ptr<std::vector<std::string>> head;
+    std::unique_ptr<std::vector<SharedText>> head;
     if (!pending.head.empty()) {
-        for (const std::string& part : pending.head) bytes += part.size();
-        head = std::make_unique<std::vector<std::string>>(std::move(pending.head));
+        for (const SharedText& part : pending.head) bytes += part.size();
+        head = std::make_unique<std::vector<SharedText>>(std::move(pending.head));
     }
     journal_.push_back({seq, pending.number, std::move(head), std::move(pending.text), true});
     ++live_lines_;
@@ -275,7 +275,7 @@ void ReplayJournal::drop(std::uint64_t seq) {
     if (line == nullptr || !line->live) return;
     std::size_t bytes = line->text.size();
     if (line->head) {
-        for (const std::string& part : *line->head) bytes += part.size();
+        for (const SharedText& part : *line->head) bytes += part.size();
     }
     line->live = false;
     line->head.reset();

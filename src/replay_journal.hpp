@@ -11,10 +11,11 @@
 // The journal reads only what command_facts.hpp reads of a line.
 //
 // A line goes through two steps. The intake thread hands it over as it reads it (a long
-// line part by part, as they arrive), which copies it and reads its facts there; the
-// window's thread commits it once it is delivered to the page, in order, so that the
-// journal holds exactly what the page was given, and lines still waiting for the page
-// are delivered after a replay rather than in it. Records the page writes that change
+// line part by part, as they arrive, each part shared with its delivery to the page, the
+// rest copied), and its facts are read there; the window's thread commits it once it is
+// delivered to the page, in order, so that the journal holds exactly what the page was
+// given, and lines still waiting for the page are delivered after a replay rather than
+// in it. Records the page writes that change
 // what lasts (the user removing an indicator) are committed as they come.
 
 #include <nlohmann/json.hpp>
@@ -33,6 +34,7 @@
 
 #include "command_facts.hpp"
 #include "replay_rules.hpp"
+#include "shared_text.hpp"
 
 namespace lumora {
 
@@ -40,7 +42,7 @@ namespace lumora {
 struct JournalLine {
     std::uint64_t seq;     // order in the journal
     std::uint64_t number;  // its number among the input lines; 0 for one the host wrote
-    std::unique_ptr<std::vector<std::string>> head;  // for a line that came in parts: all but its rest
+    std::unique_ptr<std::vector<SharedText>> head;  // for a line that came in parts: all but its rest
     std::string text;      // the whole line, or the rest of one that came in parts
     bool live = true;
 };
@@ -50,7 +52,7 @@ public:
     // Intake side, all on one thread: the next part of a long line; the line's end (the
     // whole line, or the rest of one that came in parts) with its number; the parts so
     // far belonging to no line.
-    void take_part(std::string_view part);
+    void take_part(const SharedText& part);
     void take_line(std::uint64_t number, std::string_view text);
     void withdraw_parts();
 
@@ -64,14 +66,14 @@ public:
     std::vector<const JournalLine*> lines() const;
     // The first `count` parts of the long line the page is being given, as far as they
     // were taken.
-    std::vector<std::string> parts_in_progress(std::size_t count) const;
+    std::vector<SharedText> parts_in_progress(std::size_t count) const;
     std::size_t size() const { return live_lines_; }
     std::size_t bytes() const { return live_bytes_; }
 
 private:
     struct Pending {
         std::uint64_t number;
-        std::vector<std::string> head;
+        std::vector<SharedText> head;
         std::string text;
         CommandFacts facts;
     };
@@ -131,7 +133,7 @@ private:
     // Intake side.
     FactScanner scanner_{names_needed};
     mutable std::mutex mutex_;
-    std::vector<std::string> parts_;  // of the line in progress, guarded by mutex_
+    std::vector<SharedText> parts_;  // of the line in progress, guarded by mutex_
     std::deque<Pending> pending_;     // guarded by mutex_
 
     // Window side.

@@ -16,7 +16,8 @@ namespace {
 // never valid JSON, and neither is it with U+0001 there instead, so the page's verdict
 // on the line is the same.
 std::string without_nul(std::string text) {
-    std::replace(text.begin(), text.end(), '\0', '\x01');
+    // Looked for first: a search is much quicker than a pass that may write.
+    if (text.find('\0') != std::string::npos) std::replace(text.begin(), text.end(), '\0', '\x01');
     return text;
 }
 
@@ -29,9 +30,9 @@ void AppHandle::emit_command(std::string payload, std::size_t line) const {
 }
 
 void AppHandle::emit_command_part(std::string part) const {
-    std::string text = without_nul(std::move(part));
+    const SharedText text(without_nul(std::move(part)));
     window_->journal().take_part(text);
-    window_->command_events().push_alone({EventBatch::Kind::LinePart, std::move(text)});
+    window_->command_events().push_alone({EventBatch::Kind::LinePart, text});
 }
 
 void AppHandle::emit_command_rest(std::string rest, std::size_t line) const {

@@ -16,8 +16,8 @@ void EventBatcher::push(std::string payload, std::size_t line) {
     };
     not_full_.wait(lock, [&] { return fits_last() || batches_.size() < max_batches_; });
     if (fits_last()) {
-        batches_.back().text += '\n';
-        batches_.back().text += payload;
+        batches_.back().text.append("\n");
+        batches_.back().text.append(payload);
         batches_.back().last_line = line;
     } else {
         batches_.push_back({EventBatch::Kind::Lines, std::move(payload), line, line});

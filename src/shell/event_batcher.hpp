@@ -19,6 +19,8 @@
 #include <string>
 #include <string_view>
 
+#include "shared_text.hpp"
+
 namespace lumora::shell {
 
 struct EventBatch {
@@ -29,7 +31,8 @@ struct EventBatch {
         LineWithdrawn,  // the long line whose parts went out is not to be delivered
     };
     Kind kind = Kind::Lines;
-    std::string text;
+    // Shared with the replay journal, which keeps a long line's parts.
+    SharedText text;
     // The input line number of the batch's first line (Lines), or of the line that the
     // rest completes (LineRest); its last line's (Lines).
     std::size_t first_line = 0;

@@ -384,10 +384,10 @@ void MainWindow::deliver_pending_events() {
     batch_in_flight_ = true;
     switch (batch->kind) {
         case EventBatch::Kind::Lines:
-            deliver_part(std::move(batch->text), 0, true, false, batch->first_line, batch->line_numbers);
+            deliver_part(batch->text, 0, true, false, batch->first_line, batch->line_numbers);
             break;
         case EventBatch::Kind::LinePart:
-            deliver_part(std::move(batch->text), line_parts_++, false, true, 0);
+            deliver_part(batch->text, line_parts_++, false, true, 0);
             if (++parts_in_flight_ < kPartsInFlight) {
                 finish_batch();
             } else {
@@ -395,7 +395,7 @@ void MainWindow::deliver_pending_events() {
             }
             break;
         case EventBatch::Kind::LineRest:
-            deliver_part(std::move(batch->text), line_parts_, true, true, batch->first_line);
+            deliver_part(batch->text, line_parts_, true, true, batch->first_line);
             line_parts_ = 0;
             break;
         case EventBatch::Kind::LineWithdrawn:
@@ -406,12 +406,13 @@ void MainWindow::deliver_pending_events() {
     }
 }
 
-void MainWindow::deliver_part(std::string text, int index, bool last, bool one_line, std::size_t first_line,
+void MainWindow::deliver_part(const SharedText& text, int index, bool last, bool one_line, std::size_t first_line,
                               const std::string& line_numbers) {
     // The string's own bytes up to its terminating NUL become the string value: no copy.
-    auto* kept = new std::string(std::move(text));
-    GBytes* bytes = g_bytes_new_with_free_func(kept->c_str(), kept->size() + 1,
-                                               +[](gpointer data) { delete static_cast<std::string*>(data); }, kept);
+    // The journal may hold the same text: the value holds it too until WebKit lets go.
+    auto* kept = new SharedText(text);
+    GBytes* bytes = g_bytes_new_with_free_func(kept->str().c_str(), kept->size() + 1,
+                                               +[](gpointer data) { delete static_cast<SharedText*>(data); }, kept);
     // Trusted: the lines were checked as UTF-8 on input, parts are cut between
     // characters, and none holds a NUL.
     GVariant* part = g_variant_new_from_bytes(G_VARIANT_TYPE_STRING, bytes, TRUE);

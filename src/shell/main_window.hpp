@@ -37,7 +37,7 @@ private:
     void configure_window();
     WebKitWebView* create_web_view();
     void deliver_pending_events();
-    void deliver_part(std::string text, int index, bool last, bool one_line, std::size_t first_line,
+    void deliver_part(const SharedText& text, int index, bool last, bool one_line, std::size_t first_line,
                       const std::string& line_numbers = {});
     void on_part_answered();
     void finish_batch();

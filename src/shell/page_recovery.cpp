@@ -74,8 +74,8 @@ std::optional<EventBatch> PageRecovery::next_batch() {
             const JournalLine& next = *lines_[next_line_];
             if (!next.live) continue;
             if (next.head || batch.text.size() + 1 + next.text.size() > batch_bytes_) break;
-            batch.text += '\n';
-            batch.text += next.text;
+            batch.text.append("\n");
+            batch.text.append(next.text);
             consecutive = consecutive && next.number == batch.last_line + 1;
             batch.last_line = next.number;
             numbers += ' ';

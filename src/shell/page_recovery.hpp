@@ -73,7 +73,7 @@ private:
     std::size_t next_line_ = 0;
     std::size_t next_part_ = 0;  // of the long line at next_line_
     bool echo_sent_ = false;
-    std::vector<std::string> parts_to_resend_;
+    std::vector<SharedText> parts_to_resend_;
     std::size_t parts_resent_ = 0;
 };
 

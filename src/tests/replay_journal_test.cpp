@@ -230,7 +230,7 @@ TEST(ReplayJournal, HoldsALineFromWhenItIsDeliveredAndALongOneInItsParts) {
     ReplayJournal journal;
     journal.take_part(R"({"action":"set_volume_data",)");
     journal.take_part(R"("id":"s",)");
-    EXPECT_EQ(journal.parts_in_progress(1), std::vector<std::string>{R"({"action":"set_volume_data",)"});
+    EXPECT_EQ(journal.parts_in_progress(1), std::vector<SharedText>{R"({"action":"set_volume_data",)"});
     EXPECT_EQ(journal.parts_in_progress(5).size(), 2u);
     journal.take_line(1, R"("data":[]})");
     journal.take_line(2, command("set_layout", R"("layout":"1x1")"));
@@ -247,7 +247,7 @@ TEST(ReplayJournal, HoldsALineFromWhenItIsDeliveredAndALongOneInItsParts) {
     const auto lines = journal.lines();
     ASSERT_EQ(lines.size(), 2u);
     ASSERT_TRUE(lines[0]->head);
-    EXPECT_EQ(*lines[0]->head, (std::vector<std::string>{R"({"action":"set_volume_data",)", R"("id":"s",)"}));
+    EXPECT_EQ(*lines[0]->head, (std::vector<SharedText>{R"({"action":"set_volume_data",)", R"("id":"s",)"}));
     EXPECT_EQ(lines[0]->text, R"("data":[]})");
     EXPECT_EQ(journal.size(), 2u);
     const std::string layout = command("set_layout", R"("layout":"1x1")");
