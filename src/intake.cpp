@@ -41,7 +41,7 @@ void run_intake(shell::AppHandle page) {
     write_stdout_line("__READY__");
 
     // A long line travels on in parts while the rest of it arrives.
-    LineReader input(STDIN_FILENO, {[&page](std::string part) { page.emit_command_part(std::move(part)); },
+    LineReader input(STDIN_FILENO, {[&page](SharedText part) { page.emit_command_part(std::move(part)); },
                                     [&page] { page.withdraw_command_parts(); }});
     while (auto line = input.next_usable_line()) {
         if (line->nested_too_deep) {

@@ -27,7 +27,7 @@ LineReader::LineReader(int fd, LongLineParts parts, std::size_t buffer_bytes)
     : fd_(fd),
       parts_(std::move(parts)),
       buffer_bytes_(std::max(buffer_bytes, kMinBufferBytes)),
-      buffer_(buffer_bytes_, '\0') {}
+      buffer_(fresh_part_buffer(buffer_bytes_ + 1)) {}
 
 std::optional<InputLine> LineReader::next_usable_line() {
     while (auto line = next_line()) {
@@ -47,24 +47,25 @@ std::optional<InputLine> LineReader::next_usable_line() {
 }
 
 void LineReader::scan_to(std::size_t end) {
-    nesting_.feed(std::string_view(buffer_.data() + scanned_, end - scanned_));
+    nesting_.feed(std::string_view(buffer_.get() + scanned_, end - scanned_));
     scanned_ = end;
 }
 
 void LineReader::hand_out_part() {
-    std::size_t cut = whole_characters_length(buffer_);
-    if (cut > 0 && buffer_[cut - 1] == '\r') --cut;
-    std::string part = std::exchange(buffer_, std::string(buffer_bytes_, '\0'));
-    std::memcpy(buffer_.data(), part.data() + cut, buffer_bytes_ - cut);
-    part.resize(cut);
+    std::size_t cut = whole_characters_length(std::string_view(buffer_.get(), buffer_bytes_));
+    if (cut > 0 && buffer_.get()[cut - 1] == '\r') --cut;
+    std::shared_ptr<char> full = std::exchange(buffer_, fresh_part_buffer(buffer_bytes_ + 1));
+    std::memcpy(buffer_.get(), full.get() + cut, buffer_bytes_ - cut);
+    full.get()[cut] = '\0';
+    SharedText part(std::move(full), cut);
     filled_ = scanned_ = buffer_bytes_ - cut;
     parts_cut_ = true;
     // The line is already lost once a part is not text: the rest need not travel.
-    if (parts_invalid_ || !is_valid_utf8(part)) {
+    if (parts_invalid_ || !is_valid_utf8(part.view())) {
         parts_invalid_ = true;
         return;
     }
-    if (!parts_hold_content_) parts_hold_content_ = !is_blank(part);
+    if (!parts_hold_content_) parts_hold_content_ = !is_blank(part.view());
     if (nesting_.exceeded()) return;
     parts_.part(std::move(part));
     parts_out_ = true;
@@ -73,11 +74,11 @@ void LineReader::hand_out_part() {
 std::optional<std::string> LineReader::next_line() {
     for (;;) {
         const auto* found = static_cast<const char*>(
-            std::memchr(buffer_.data() + scanned_, '\n', filled_ - scanned_));
+            std::memchr(buffer_.get() + scanned_, '\n', filled_ - scanned_));
         if (found != nullptr) {
-            const auto feed = static_cast<std::size_t>(found - buffer_.data());
+            const auto feed = static_cast<std::size_t>(found - buffer_.get());
             scan_to(feed);
-            std::string line(buffer_.data() + line_start_, feed - line_start_);
+            std::string line(buffer_.get() + line_start_, feed - line_start_);
             if (!line.empty() && line.back() == '\r') {
                 line.pop_back();
             }
@@ -90,7 +91,7 @@ std::optional<std::string> LineReader::next_line() {
             at_end_ = true;
             // A line whose start went out in parts ends here, even with nothing left.
             if (line_start_ < filled_ || parts_cut_) {
-                std::string last(buffer_.data() + line_start_, filled_ - line_start_);
+                std::string last(buffer_.get() + line_start_, filled_ - line_start_);
                 line_start_ = filled_;
                 return last;
             }
@@ -103,7 +104,7 @@ bool LineReader::read_more() {
     // Drop the lines handed out already. What remains is the start of one unfinished
     // line, which is moved at most once.
     if (line_start_ > 0) {
-        std::memmove(buffer_.data(), buffer_.data() + line_start_, filled_ - line_start_);
+        std::memmove(buffer_.get(), buffer_.get() + line_start_, filled_ - line_start_);
         filled_ -= line_start_;
         scanned_ -= line_start_;
         line_start_ = 0;
@@ -112,7 +113,7 @@ bool LineReader::read_more() {
     if (filled_ == buffer_bytes_) hand_out_part();
     int errors = 0;
     for (;;) {
-        const ssize_t count = ::read(fd_, buffer_.data() + filled_, buffer_bytes_ - filled_);
+        const ssize_t count = ::read(fd_, buffer_.get() + filled_, buffer_bytes_ - filled_);
         if (count > 0) {
             filled_ += static_cast<std::size_t>(count);
             return true;

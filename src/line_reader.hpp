@@ -2,10 +2,13 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "json_nesting.hpp"
+#include "part_buffer.hpp"
+#include "shared_text.hpp"
 
 namespace lumora {
 
@@ -18,7 +21,7 @@ struct InputLine {
 
 // Where the start of a line longer than the read buffer goes while the line arrives.
 struct LongLineParts {
-    std::function<void(std::string)> part;  // the next part: whole characters, valid UTF-8
+    std::function<void(SharedText)> part;   // the next part: whole characters, valid UTF-8
     std::function<void()> withdraw;         // the parts so far belong to no line handed out
 };
 
@@ -43,7 +46,8 @@ struct LongLineParts {
 // goes on in a new buffer, which starts with the few bytes that were cut off the part.
 class LineReader {
 public:
-    static constexpr std::size_t kDefaultBufferBytes = 1024 * 1024;
+    // With the NUL that follows a part, the buffer fills one huge page (part_buffer.hpp).
+    static constexpr std::size_t kDefaultBufferBytes = kHugePageBytes - 1;
     // Room for a part even when the buffer ends in a carriage return and a character's
     // first three bytes.
     static constexpr std::size_t kMinBufferBytes = 8;
@@ -62,7 +66,7 @@ private:
     int fd_;
     LongLineParts parts_;
     const std::size_t buffer_bytes_;
-    std::string buffer_;              // buffer_bytes_ long; only the first filled_ bytes are data
+    std::shared_ptr<char> buffer_;    // buffer_bytes_ and a NUL long; only the first filled_ bytes are data
     std::size_t filled_ = 0;
     std::size_t line_start_ = 0;      // first byte of buffer_ not yet handed out
     std::size_t scanned_ = 0;         // bytes before this were searched for a line feed already

@@ -5,8 +5,10 @@
 // (every page of the copy is faulted in fresh), and the journal's own copy doubled the
 // host's memory for the line.
 //
-// Copies share the text; `append` changes it in place while nothing else holds it and
-// otherwise appends to a copy of its own, so no holder ever sees another's change.
+// The text is a string of its own, or bytes in a buffer that the text shares (a part is
+// the line reader's buffer itself). Either way a NUL follows it. Copies share the text;
+// `append` changes it in place while nothing else holds it and otherwise appends to a
+// copy of its own, so no holder ever sees another's change.
 
 #include <memory>
 #include <string>
@@ -20,30 +22,34 @@ public:
     SharedText() = default;
     SharedText(std::string text) : text_(std::make_shared<std::string>(std::move(text))) {}
     SharedText(const char* text) : SharedText(std::string(text)) {}
+    // `size` bytes at the start of `bytes`, which holds a NUL after them.
+    SharedText(std::shared_ptr<const char> bytes, std::size_t size) : bytes_(std::move(bytes)), size_(size) {}
 
-    const std::string& str() const { return text_ ? *text_ : none(); }
-    std::string_view view() const { return str(); }
-    std::size_t size() const { return str().size(); }
-    bool empty() const { return str().empty(); }
+    std::string_view view() const { return bytes_ ? std::string_view(bytes_.get(), size_) : std::string_view(str()); }
+    // The text followed by a NUL.
+    const char* c_str() const { return bytes_ ? bytes_.get() : str().c_str(); }
+    std::size_t size() const { return view().size(); }
+    bool empty() const { return view().empty(); }
 
     void append(std::string_view more) {
-        if (!text_) {
-            text_ = std::make_shared<std::string>(more);
-            return;
+        if (!text_ || text_.use_count() > 1) {
+            text_ = std::make_shared<std::string>(view());
+            bytes_.reset();
         }
-        if (text_.use_count() > 1) text_ = std::make_shared<std::string>(*text_);
         text_->append(more);
     }
 
-    bool operator==(const SharedText& other) const { return str() == other.str(); }
+    bool operator==(const SharedText& other) const { return view() == other.view(); }
 
 private:
-    static const std::string& none() {
+    const std::string& str() const {
         static const std::string none;
-        return none;
+        return text_ ? *text_ : none;
     }
 
     std::shared_ptr<std::string> text_;
+    std::shared_ptr<const char> bytes_;  // in place of text_
+    std::size_t size_ = 0;
 };
 
 }  // namespace lumora

@@ -21,6 +21,11 @@ std::string without_nul(std::string text) {
     return text;
 }
 
+SharedText without_nul(SharedText text) {
+    if (text.view().find('\0') == std::string_view::npos) return text;
+    return without_nul(std::string(text.view()));
+}
+
 }  // namespace
 
 void AppHandle::emit_command(std::string payload, std::size_t line) const {
@@ -29,8 +34,8 @@ void AppHandle::emit_command(std::string payload, std::size_t line) const {
     window_->command_events().push(std::move(text), line);
 }
 
-void AppHandle::emit_command_part(std::string part) const {
-    const SharedText text(without_nul(std::move(part)));
+void AppHandle::emit_command_part(SharedText part) const {
+    const SharedText text = without_nul(std::move(part));
     window_->journal().take_part(text);
     window_->command_events().push_alone({EventBatch::Kind::LinePart, text});
 }

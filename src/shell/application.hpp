@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "page_calls.hpp"
+#include "shared_text.hpp"
 #include "shell/app_context.hpp"
 
 namespace lumora::shell {
@@ -24,7 +25,7 @@ public:
     // rest completes it, or the parts are withdrawn. Each payload is kept in the replay
     // journal too.
     void emit_command(std::string payload, std::size_t line) const;
-    void emit_command_part(std::string part) const;
+    void emit_command_part(SharedText part) const;
     void emit_command_rest(std::string rest, std::size_t line) const;
     void withdraw_command_parts() const;
 

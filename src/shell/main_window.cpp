@@ -411,7 +411,7 @@ void MainWindow::deliver_part(const SharedText& text, int index, bool last, bool
     // The string's own bytes up to its terminating NUL become the string value: no copy.
     // The journal may hold the same text: the value holds it too until WebKit lets go.
     auto* kept = new SharedText(text);
-    GBytes* bytes = g_bytes_new_with_free_func(kept->str().c_str(), kept->size() + 1,
+    GBytes* bytes = g_bytes_new_with_free_func(kept->c_str(), kept->size() + 1,
                                                +[](gpointer data) { delete static_cast<SharedText*>(data); }, kept);
     // Trusted: the lines were checked as UTF-8 on input, parts are cut between
     // characters, and none holds a NUL.

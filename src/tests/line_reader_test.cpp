@@ -26,10 +26,12 @@ using Lines = std::vector<std::string>;
 class Receiver {
 public:
     LongLineParts parts() {
-        return {[this](std::string part) {
+        return {[this](SharedText shared) {
+                    const std::string_view part = shared.view();
                     EXPECT_FALSE(part.empty());
                     EXPECT_TRUE(is_valid_utf8(part)) << "a part must be whole characters";
                     EXPECT_NE(part.back(), '\r') << "a part must not end in a carriage return";
+                    EXPECT_EQ(shared.c_str()[part.size()], '\0') << "a part must be followed by a NUL";
                     pending_ += part;
                     ++parts_;
                 },
@@ -249,7 +251,7 @@ TEST(LineReader, ReadsAHugeLineInPartsAsItArrives) {
     auto line = reader.next_usable_line();
     ASSERT_TRUE(line.has_value());
     EXPECT_TRUE(line->continued);
-    EXPECT_GE(receiver.parts_, 64) << "the line goes out in parts as it arrives";
+    EXPECT_GE(receiver.parts_, kPayload / LineReader::kDefaultBufferBytes) << "the line goes out in parts as it arrives";
     const std::string huge = receiver.whole(*line);
     const Lines after = receiver.drain(reader);
     writer.join();

@@ -86,9 +86,11 @@ class PageTest(unittest.TestCase):
         self.app.send_raw("this is not json\n")
         # A raw U+0000 makes any line invalid JSON, even after a complete object.
         self.app.send_raw(b'{"action":"echo","token":98}\x00\n')
+        # So does one in a line long enough to reach the page in parts.
+        self.app.send_raw(b'{"action":"echo","token":99}\x00' + b' ' * (5 << 20) + b'\n')
         self.app.wait_idle()
         records = self.records_so_far(None)
-        self.assertEqual([r.action for r in records], ["js_error", "js_error"])
+        self.assertEqual([r.action for r in records], ["js_error", "js_error", "js_error"])
         self.assertEqual(sorted(records[0].data), ["col", "line", "message", "stack", "url"])
         self.assertIn("JSON", records[0].data["message"])
         raw = records[0].line

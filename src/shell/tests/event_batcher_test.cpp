@@ -77,7 +77,7 @@ TEST(EventBatcher, ProducerWaitsWhileTheHandOffIsFull) {
         ++taken;
         auto batch = batcher.take();
         ASSERT_TRUE(batch);
-        seen.push_back(batch->text.str());
+        seen.emplace_back(batch->text.view());
         batcher.finish();
     }
     producer.join();

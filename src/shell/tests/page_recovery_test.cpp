@@ -69,7 +69,7 @@ TEST(PageRecovery, GivesTheNewPageTheJournalThenItsEchoThenThePartsTheOldOneHad)
     EXPECT_EQ(batches[2], (EventBatch{Kind::LinePart, R"({"action":"set_volume_data","id":"s",)"}));
     EXPECT_EQ(batches[3], (EventBatch{Kind::LineRest, R"("data":[]})", 3, 3}));
     EXPECT_EQ(batches[4], (EventBatch{Kind::Lines, R"({"action":"set_sync","data":{"enabled":true}})", 4, 4}));
-    const auto echo = nlohmann::json::parse(batches[5].text.str());
+    const auto echo = nlohmann::json::parse(batches[5].text.view());
     EXPECT_EQ(echo["action"], "echo");
     EXPECT_EQ(batches[6], (EventBatch{Kind::LinePart, R"({"action":"set_series_data",)"}));
 
