@@ -34,11 +34,11 @@ The plain pages run in MiniBrowser under WebKitWebDriver (bench/plain_page.mjs).
 web process' CPU time, beside the page's stages in Lumora's own page fed the host's
 batches (bench/plain_page.mjs appendstages).
 
---stages breaks case c down instead, from the first byte to the first paint: Lumora end to
-end (with the time the pipe took the line, and the host's CPU time meanwhile), beside
-each stage of the page's side measured in Lumora's own page in MiniBrowser, fed the line
-in the parts the host hands over (bench/plain_page.mjs stages); what Lumora spends beyond
-the page's stages is the host's reading, batching and handing over.
+--stages breaks case e down instead, from the first byte to the first paint on screen:
+Lumora end to end, split where the pipe took the last byte, with the CPU time and page
+faults of the host's and the web process' threads in each phase, beside each stage of the
+page's side measured in Lumora's own page in MiniBrowser, fed the line in the parts the
+host hands over (bench/plain_page.mjs stages).
 
     python3 bench/paint_and_load.py            # three rounds, into bench/results/paint_and_load.txt
     python3 bench/paint_and_load.py --rounds 5 --out -
@@ -185,10 +185,37 @@ def pipe_seconds(line):
     return time.monotonic() - started
 
 
+THREAD_ROLES = ("main", "ipc", "other")
+
+
+def thread_use(pid):
+    """CPU seconds and minor page faults of a process' threads so far, summed by role:
+    "main" (the process' first thread), "ipc" (WebKit's ReceiveQueue threads), "other"."""
+    use = {role: [0.0, 0] for role in THREAD_ROLES}
+    for tid in os.listdir("/proc/%d/task" % pid):
+        try:
+            with open("/proc/%d/task/%s/stat" % (pid, tid)) as f:
+                stat = f.read()
+        except OSError:
+            continue
+        name = stat[stat.index("(") + 1:stat.rindex(")")]
+        fields = stat[stat.rindex(")") + 2:].split()
+        role = "main" if int(tid) == pid else "ipc" if name.startswith("ReceiveQueue") else "other"
+        use[role][0] += (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+        use[role][1] += int(fields[7])
+    return use
+
+
+def use_between(before, after):
+    return {role: (after[role][0] - before[role][0], after[role][1] - before[role][1]) for role in THREAD_ROLES}
+
+
 def load_to_screen(binary, display, line, timeout):
     """One set_series_data line into a fresh Lumora: seconds from its first byte to the
-    window's first paint once the pipe took the last byte, seconds to the page's answer,
-    and the web process' resident memory before the line and its peak, in kB."""
+    window's first paint once the pipe took the last byte, seconds until the pipe took it
+    and to the page's answer, the web process' resident memory before the line and its
+    peak, in kB, and the CPU use of the host's and the web process' threads while the line
+    arrived and after it (thread_use)."""
     subject = Measured(binary, display, verbose=False)
     app = subject.app
     try:
@@ -196,16 +223,20 @@ def load_to_screen(binary, display, line, timeout):
         app.wait_idle(timeout)
         time.sleep(1.0)
         (web,) = subject.web_processes()
+        host = app.process.pid
         before_kb = read_status_kb(web, "VmRSS")
         counter = subprocess.Popen([FRAME_COUNTER, FrameCounter(app.process.pid, display, 0).window, "%d" % timeout,
                                     "--times"], env=display_env(display), stdout=subprocess.PIPE, text=True)
         time.sleep(0.2)  # the counter is listening
+        use = [(thread_use(host), thread_use(web))]
         t0 = time.monotonic()
         app.send_raw(line)
         app.flush(timeout)
         written = time.monotonic()
+        use.append((thread_use(host), thread_use(web)))
         app.wait_idle(timeout)
         answered = time.monotonic() - t0
+        use.append((thread_use(host), thread_use(web)))
         time.sleep(1.0)
         counter.terminate()
         frames = [float(out.split("=", 1)[1]) for out in counter.communicate()[0].splitlines()
@@ -213,23 +244,34 @@ def load_to_screen(binary, display, line, timeout):
         if subject.js_errors:
             raise RuntimeError("js_error records: %s" % subject.js_errors[:3])
         painted = next((t - t0 for t in frames if t >= written), None)
-        return {"painted": painted, "answered": answered, "before_kb": before_kb,
-                "peak_kb": read_status_kb(web, "VmHWM")}
+        phases = [{"host": use_between(a[0], b[0]), "web": use_between(a[1], b[1])} for a, b in zip(use, use[1:])]
+        return {"painted": painted, "written": written - t0, "answered": answered, "before_kb": before_kb,
+                "peak_kb": read_status_kb(web, "VmHWM"), "arriving": phases[0], "after": phases[1]}
     finally:
         subject.close()
 
 
 # The page's stages in the order they run, as bench/plain_page.mjs names them.
 PAGE_STAGES = (
-    ("parts", "handing over: the parts before the last, into the bridge"),
-    ("last", "handing over: the last part, the line to the queue"),
+    ("parts", "the parts before the last: the bridge, each part's points read"),
+    ("last", "the last part: the bridge, the line to the queue"),
     ("split", "  of which cutting the batch into lines"),
-    ("parse", "JSON.parse (joining the parts in it)"),
+    ("parse", "JSON.parse (the text around the points, points read otherwise)"),
     ("wait", "waiting for the queue's animation frame"),
-    ("conversion", "point conversion, legend, overlays"),
-    ("setData", "toolkit setData"),
+    ("conversion", "the handler beyond the toolkit: order check, legend, overlays"),
+    ("setData", "toolkit setDataRows (or setData, for points not read as rows)"),
     ("fitContent", "toolkit fitContent"),
     ("paint", "first paint (toolkit)"),
+)
+
+# Who in Lumora works while the line arrives and after it (thread_use).
+THREAD_ROWS = (
+    ("host", "main", "host: main thread (GTK, the calls into the page)"),
+    ("host", "other", "host: intake thread (reading, parts, journal) and the rest"),
+    ("host", "ipc", "host: WebKit's IPC threads"),
+    ("web", "main", "web process: main thread (the page's script, paint)"),
+    ("web", "ipc", "web process: WebKit's IPC threads"),
+    ("web", "other", "web process: the rest (JIT, collector)"),
 )
 
 
@@ -239,7 +281,7 @@ def stages(binary, display, timeout, rounds):
     got = []
     for k in range(rounds):
         print("stages round %d of %d ..." % (k + 1, rounds), file=sys.stderr, flush=True)
-        lumora_run = timed_run(binary, display, SERIES_SETUP, [line], timeout)
+        lumora_run = load_to_screen(binary, display, line, timeout)
         (page,) = plain_page(["stages:ours:%d" % LOAD_BARS], display, timeout)
         got.append((lumora_run, page, os.getloadavg()[0]))
         print("  " + compact({"lumora": lumora_run, "page": page}), file=sys.stderr, flush=True)
@@ -247,20 +289,27 @@ def stages(binary, display, timeout, rounds):
     def median(values):
         return statistics.median(values)
 
-    total = median([r["total"] * 1000 for r, _, _ in got])
-    page_total = median([p["total"] for _, p, _ in got])
-    lines = ["Case c, one set_series_data of %s candles (%.0f MB), first byte to first paint; median ms of %d rounds"
-             % (format(LOAD_BARS, ","), len(line) / 1e6, rounds), ""]
-    lines.append("  %-62s %8.0f" % ("Lumora end to end", total))
-    lines.append("  %-62s %8.0f" % ("  of which the pipe took the line (the host reads as it comes)",
-                                    median([r["written"] * 1000 for r, _, _ in got])))
-    lines.append("  %-62s %8.0f" % ("  host CPU meanwhile (all its threads)", median([r["host_cpu"] * 1000 for r, _, _ in got])))
-    lines.append("  %-62s %8.0f" % ("  web process CPU meanwhile", median([r["web_cpu"] * 1000 for r, _, _ in got])))
-    lines.append("  %-62s %8.0f" % ("  web process peak memory, MB", median([r["web_kb"] / 1024 for r, _, _ in got])))
-    lines.append("  %-62s %8.0f" % ("host: reading, batching, handing to the page (the rest)", total - page_total))
-    lines.append("  %-62s %8.0f" % ("page, in Lumora's page in MiniBrowser:", page_total))
+    lines = ["Case e, one set_series_data of %s candles (%.0f MB), first byte to first paint on screen; "
+             "median of %d rounds" % (format(LOAD_BARS, ","), len(line) / 1e6, rounds), ""]
+
+    def row(label, value, fmt="%8.0f"):
+        lines.append("  %-70s " % label + fmt % value)
+
+    row("Lumora, first byte to first paint on screen, ms", median([r["painted"] * 1000 for r, _, _ in got]))
+    row("  until the pipe took the last byte (the host reads as it comes)", median([r["written"] * 1000 for r, _, _ in got]))
+    row("  from the last byte to the first paint", median([(r["painted"] - r["written"]) * 1000 for r, _, _ in got]))
+    row("web process peak memory above its memory before the line, MB",
+        median([(r["peak_kb"] - r["before_kb"]) / 1024 for r, _, _ in got]))
+    lines += ["", "  %-70s %8s %8s %8s %8s" % ("CPU ms and thousands of page faults, by thread:", "arriving", "faults",
+                                                "after", "faults")]
+    for process, role, label in THREAD_ROWS:
+        figures = [median([r[phase][process][role][0] * 1000 for r, _, _ in got]) for phase in ("arriving", "after")]
+        faults = [median([r[phase][process][role][1] / 1000 for r, _, _ in got]) for phase in ("arriving", "after")]
+        lines.append("  %-70s %8.0f %8.1f %8.0f %8.1f" % (label, figures[0], faults[0], figures[1], faults[1]))
+    lines += ["", "  page alone, in Lumora's page in MiniBrowser, fed the line in the host's parts, ms:"]
+    row("  all of it", median([p["total"] for _, p, _ in got]))
     for key, label in PAGE_STAGES:
-        lines.append("  %-62s %8.0f" % ("  " + label, median([p[key] for _, p, _ in got])))
+        row("  " + label, median([p[key] for _, p, _ in got]))
     lines += ["", "Machine load (1-minute average) after each round: " + ", ".join("%.2f" % load for _, _, load in got)]
     return "\n".join(lines)
 
@@ -452,7 +501,7 @@ def main(argv=None):
     p.add_argument("--timeout", type=int, default=900, help="seconds allowed for one measurement")
     p.add_argument("--out", default=None, help="where to write the report ('-' for nowhere; default "
                    "bench/results/paint_and_load.txt, or paint_and_load_stages.txt with --stages)")
-    p.add_argument("--stages", action="store_true", help="case c's stages instead of the four cases")
+    p.add_argument("--stages", action="store_true", help="case e's stages instead of the cases")
     p.add_argument("--append-stages", action="store_true", help="case d's stages instead of the four cases")
     p.add_argument("--cases", default="abcdef", help="which cases to measure, e.g. 'c' (default: all six)")
     args = p.parse_args(argv)

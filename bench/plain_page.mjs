@@ -108,10 +108,10 @@ async function openOwnPage(page) {
 }
 
 // The page's side of a full load, in Lumora's own page with the real bridge: the line
-// arrives in parts of the size the host hands over (src/shell/main_window.cpp), and each
+// arrives in parts of the size the host hands over (src/line_reader.hpp), and each
 // stage is timed by wrapping what it calls. Stages that call nothing of their own are
 // what remains of the call that holds them.
-const HOST_PART_CHARS = 1 << 20;
+const HOST_PART_CHARS = (2 << 20) - 1;
 
 async function pageStages(page, bars) {
   await openOwnPage(page);
@@ -140,7 +140,8 @@ async function pageStages(page, bars) {
     const series = window.seriesMap.bench;
     const timeScale = window.charts['chart-0'].timeScale();
     const restore = [timed(String.prototype, 'split', 'split'), timed(JSON, 'parse', 'parse'),
-      timed(series, 'setData', 'setData'), timed(timeScale, 'fitContent', 'fitContent')];
+      timed(series, 'setData', 'setData'), timed(series, 'setDataRows', 'setData'),
+      timed(timeScale, 'fitContent', 'fitContent')];
     const frames = [];
     const request = window.frameTimer((start, took) => frames.push({ start, ms: took }));
     await new Promise((resolve) => request(resolve));
