@@ -1,10 +1,10 @@
 #pragma once
 // Memory for the parts of a long command line. Each part is kept (the replay journal
 // holds the line), so each is memory never touched before, and every page of it is
-// faulted in on first write. In pages of 4 KiB a 76 MB line took some 19,000 faults, each
-// dear on a virtual machine (bench/results/paint_and_load_stages.txt); a buffer of huge
-// pages, where the kernel gives them for the asking (transparent huge pages in "madvise"
-// mode), takes one fault per 2 MiB.
+// faulted in on first write: in pages of 4 KiB, a fault for every 4 KiB of the line, each
+// dear on a virtual machine (measured: bench/results/paint_and_load_stages.txt). A buffer
+// of huge pages, where the kernel gives them for the asking (transparent huge pages in
+// "madvise" mode), takes one fault per 2 MiB.
 
 #include <cstddef>
 #include <memory>

@@ -1,9 +1,9 @@
 #pragma once
 // Text held by several owners without copies. A part of a long command line goes to the
 // replay journal, which keeps it, and to the page, which is given it once or, after a
-// crash, again: one buffer serves all three. A copy of 76 MB costs more than its bytes
-// (every page of the copy is faulted in fresh), and the journal's own copy doubled the
-// host's memory for the line.
+// crash, again: one buffer serves all three. A copy of a long line costs more than its
+// bytes (every page of the copy is faulted in fresh), and with a copy of its own for the
+// journal the host held each part twice while it was on its way to the page.
 //
 // The text is a string of its own, or bytes in a buffer that the text shares (a part is
 // the line reader's buffer itself). Either way a NUL follows it. Copies share the text;
