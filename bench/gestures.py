@@ -110,10 +110,13 @@ def lumora_cells(case):
 
 
 class LumoraSubject:
-    def __init__(self, binary, display, case, timeout):
+    """Lumora showing `case`; `setup`, when given, is sent in place of the case's own (one chart)."""
+
+    def __init__(self, binary, display, case, timeout, setup=None):
         self.measured = Measured(binary, display, verbose=False)
         app = self.measured.app
-        setup = grid_setup() if case == "2x2" else SERIES_SETUP + load_line(candles(int(case)))
+        if setup is None:
+            setup = grid_setup() if case == "2x2" else SERIES_SETUP + load_line(candles(int(case)))
         app.send_raw(setup)
         app.wait_idle(timeout)
         if self.measured.js_errors:
@@ -218,7 +221,8 @@ def perform(subject, display, kind):
     during = [t for t in frames if started <= t <= ended]
     after = [t for t in frames if ended < t <= ended + TAIL_WINDOW_S]
     return {"fps": len(during) / (ended - started), "tail": (after[-1] - ended) if after else 0.0,
-            "cpu_ms_per_frame": None if cpu0 is None or not during else 1000 * (cpu1 - cpu0) / len(during)}
+            "cpu_ms_per_frame": None if cpu0 is None or not during else 1000 * (cpu1 - cpu0) / len(during),
+            "cpu_s": None if cpu0 is None else cpu1 - cpu0}
 
 
 def measure(subject_factory, display):

@@ -3,7 +3,7 @@
 import { drawingCommands, drawingManager } from './drawing-manager.js';
 import { clipSegment, distanceToSegment, farX, readingAngle } from './drawing-geometry.js';
 import { FIB_LEVELS, fibonacciLevels } from './fibonacci.js';
-import { fillMeasuredText, measuredText } from './canvas-text.js';
+import { fillMeasuredText, fontMetrics, measuredText } from './canvas-text.js';
 import { canvasColour } from '../core/css-colour.js';
 import { timeInSeconds } from '../core/time-values.js';
 import { present } from '../core/present.js';
@@ -18,6 +18,8 @@ const LABEL_FONT = 'bold 11px sans-serif';
 const LABEL_LIFT = 6; // a label's baseline lies this far above its segment's middle
 const LABEL_SHADOW = 'rgba(0,0,0,0.8)';
 const LABEL_SHADOW_BLUR = 2;
+// How far a label's shadow (and a glyph beyond its font's box) may reach past the text.
+const LABEL_BLEED = 3 * LABEL_SHADOW_BLUR;
 const LEVEL_FONT = '10px sans-serif';
 // Level texts and short labels reach at most this far past their anchors.
 const TEXT_REACH = 200;
@@ -73,21 +75,33 @@ export function paintLine(context, [x1, y1, x2, y2], colour, width, dash, frame)
 }
 
 // Centred over the segment's middle and turned along it; of a long label only what
-// can lie in the pane is drawn.
+// can lie in the pane is drawn, and a label beside the pane not at all: a ray runs on
+// into view from labels far away, and the canvas shapes and blurs every text it is given.
 function paintLabel(context, label, [x1, y1, x2, y2], colour, frame) {
   const mx = (x1 + x2) / 2;
   const my = (y1 + y2) / 2;
   const angle = readingAngle(x1, y1, x2, y2);
   const cos = Math.cos(angle);
   const sin = Math.sin(angle);
-  // The pane's extent along the text's baseline, from the middle point.
+  // The pane's extent along the text's baseline and across it, from the middle point.
   let first = Infinity;
   let last = -Infinity;
-  for (const [cx, cy] of [[0, 0], [frame.width, 0], [0, frame.height], [frame.width, frame.height]]) {
+  let above = Infinity;
+  let below = -Infinity;
+  for (let corner = 0; corner < 4; corner++) {
+    const cx = corner & 1 ? frame.width : 0;
+    const cy = corner & 2 ? frame.height : 0;
     const along = (cx - mx) * cos + (cy - my) * sin;
+    const across = (cy - my) * cos - (cx - mx) * sin;
     first = Math.min(first, along);
     last = Math.max(last, along);
+    above = Math.min(above, across);
+    below = Math.max(below, across);
   }
+  const { ascent, descent } = fontMetrics(label.font);
+  const half = label.width / 2 + LABEL_BLEED;
+  if (last < -half || first > half) return;
+  if (below < -LABEL_LIFT - ascent - LABEL_BLEED || above > -LABEL_LIFT + descent + LABEL_BLEED) return;
   context.translate(mx, my);
   context.rotate(angle);
   context.font = label.font;
@@ -133,10 +147,12 @@ const lineToolKind = {
     return [Math.min(start, end), Math.max(start, end)];
   },
 
-  // A label wider than the reach is laid out at every paint.
-  reachOf(record) {
-    const label = measuredLabel(record);
-    return label ? label.width / 2 : 0;
+  // A label wider than the reach is laid out at every paint. Measured apart from the
+  // label kept for painting, which only the tools in view hold.
+  reachOf({ data }) {
+    const text = labelOf(data);
+    if (!text || data.type === 'fib') return 0;
+    return measuredText(LABEL_FONT, text).width / 2;
   },
 
   layout(view, record) {
@@ -173,8 +189,10 @@ const lineToolKind = {
   },
 
   // A label longer than the pane is wide reads whole while the pointer lies on its line.
+  // Its reach, half its width, tells most labels apart without measuring them.
   hoverText(geometry, record, x, y) {
-    const label = geometry.type === 'fib' ? null : measuredLabel(record);
+    if (geometry.type === 'fib' || 2 * record.reach <= geometry.paneWidth) return null;
+    const label = measuredLabel(record);
     if (!label || label.width <= geometry.paneWidth) return null;
     const [x1, y1, x2, y2] = geometry.line;
     return distanceToSegment(x, y, x1, y1, x2, y2) <= HIT_DISTANCE ? label.text : null;
