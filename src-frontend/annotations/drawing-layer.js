@@ -74,7 +74,7 @@ class DrawingPaneView {
     return this._items;
   }
 
-  // The layout of the last paint (or, before any, of the last look).
+  // The last layout made: what the pane shows until it paints again.
   paintedItems() {
     return this._items;
   }

@@ -74,34 +74,44 @@ export function paintLine(context, [x1, y1, x2, y2], colour, width, dash, frame)
   context.stroke();
 }
 
-// Centred over the segment's middle and turned along it; of a long label only what
-// can lie in the pane is drawn, and a label beside the pane not at all: a ray runs on
-// into view from labels far away, and the canvas shapes and blurs every text it is given.
-function paintLabel(context, label, [x1, y1, x2, y2], colour, frame) {
+// Where a label lies: centred over the segment's middle and turned along it, and the
+// extent of a pane of `width` × `height` along its baseline (first, last) and across it
+// (above, below), from that middle point.
+function labelPlacement([x1, y1, x2, y2], width, height) {
   const mx = (x1 + x2) / 2;
   const my = (y1 + y2) / 2;
   const angle = readingAngle(x1, y1, x2, y2);
   const cos = Math.cos(angle);
   const sin = Math.sin(angle);
-  // The pane's extent along the text's baseline and across it, from the middle point.
-  let first = Infinity;
-  let last = -Infinity;
-  let above = Infinity;
-  let below = -Infinity;
+  const placement = { mx, my, angle, first: Infinity, last: -Infinity, above: Infinity, below: -Infinity };
   for (let corner = 0; corner < 4; corner++) {
-    const cx = corner & 1 ? frame.width : 0;
-    const cy = corner & 2 ? frame.height : 0;
-    const along = (cx - mx) * cos + (cy - my) * sin;
-    const across = (cy - my) * cos - (cx - mx) * sin;
-    first = Math.min(first, along);
-    last = Math.max(last, along);
-    above = Math.min(above, across);
-    below = Math.max(below, across);
+    const cx = (corner & 1 ? width : 0) - mx;
+    const cy = (corner & 2 ? height : 0) - my;
+    const along = cx * cos + cy * sin;
+    const across = cy * cos - cx * sin;
+    placement.first = Math.min(placement.first, along);
+    placement.last = Math.max(placement.last, along);
+    placement.above = Math.min(placement.above, across);
+    placement.below = Math.max(placement.below, across);
   }
-  const { ascent, descent } = fontMetrics(label.font);
-  const half = label.width / 2 + LABEL_BLEED;
-  if (last < -half || first > half) return;
-  if (below < -LABEL_LIFT - ascent - LABEL_BLEED || above > -LABEL_LIFT + descent + LABEL_BLEED) return;
+  return placement;
+}
+
+// Whether a label `halfWidth` wide each side of its middle lies wholly beside the pane,
+// shadow included. A ray runs on into view from labels far away, and the canvas shapes
+// and blurs every text it is given, also one it then clips.
+function labelBeside({ first, last, above, below }, halfWidth) {
+  const { ascent, descent } = fontMetrics(LABEL_FONT);
+  const half = halfWidth + LABEL_BLEED;
+  return last < -half || first > half
+    || below < -LABEL_LIFT - ascent - LABEL_BLEED || above > -LABEL_LIFT + descent + LABEL_BLEED;
+}
+
+// Of a long label only what can lie in the pane is drawn, and of one beside it nothing.
+function paintLabel(context, label, segment, colour, frame) {
+  const placement = labelPlacement(segment, frame.width, frame.height);
+  if (labelBeside(placement, label.width / 2)) return;
+  const { mx, my, angle, first, last } = placement;
   context.translate(mx, my);
   context.rotate(angle);
   context.font = label.font;
@@ -175,7 +185,15 @@ const lineToolKind = {
       line = [x1, y1, x1 + RAY_REACH * dx, y1 + RAY_REACH * dy];
     }
     // The label names the segment between the points, also of a ray.
-    return { type: data.type, line, segment: [x1, y1, x2, y2], colour, width: data.width || DEFAULT_WIDTH, dash, paneWidth: view.width };
+    const segment = [x1, y1, x2, y2];
+    const width = data.width || DEFAULT_WIDTH;
+    // A line wholly beside the pane with its label (half as wide as the tool's reach) has
+    // no place in it: rays from far away are in every view's time window.
+    const height = view.paneHeight();
+    const margin = width;
+    if (clipSegment(...line, { left: -margin, top: -margin, right: view.width + margin, bottom: height + margin }) === null
+      && (!record.reach || labelBeside(labelPlacement(segment, view.width, height), record.reach))) return null;
+    return { type: data.type, line, segment, colour, width, dash, paneWidth: view.width };
   },
 
   paint(context, geometry, record, frame) {
