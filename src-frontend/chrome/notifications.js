@@ -14,7 +14,7 @@ const PAGE_PLACEMENT = {
   pointerEvents: 'none',
 };
 const CONTROLLER_PLACEMENT = {
-  position: 'fixed', bottom: 'calc(var(--dock-height, 0px) + 20px)', left: '20px', zIndex: '10000',
+  position: 'fixed', bottom: 'calc(var(--dock-height, 0px) + var(--notification-lift, 0px) + 20px)', left: '20px', zIndex: '10000',
   display: 'flex', flexDirection: 'column-reverse', gap: '10px',
   pointerEvents: 'none',
 };

@@ -23,8 +23,24 @@ test('a controller notification first puts every notification at the bottom left
   await page.send({ action: 'show_notification', data: { message: 'from controller', duration: LASTING_MS } });
   await page.run((ms) => window.showNotification('from page', 'info', ms), LASTING_MS);
   const state = await page.run(containerState);
-  assert.deepEqual(state.placement, ['fixed', '', '', 'calc(var(--dock-height, 0px) + 20px)', '20px', 'column-reverse', '10000']);
+  assert.deepEqual(state.placement, ['fixed', '', '', 'calc(var(--dock-height, 0px) + var(--notification-lift, 0px) + 20px)', '20px', 'column-reverse', '10000']);
   assert.deepEqual(state.texts, ['from controller', 'from page']);
+});
+
+test('with the drawing toolbars shown, a controller notification stacks above the bottom-left one', async () => {
+  await page.load();
+  await page.send({ action: 'set_layout', data: { layout: '2x2' } });
+  await page.send({ action: 'show_notification', data: { message: 'from controller', duration: LASTING_MS } });
+  const overlaps = () => {
+    const box = document.querySelector('.notification').getBoundingClientRect();
+    return [...document.querySelectorAll('.drawing-toolbar:not(.hidden)')].map((toolbar) => {
+      const bar = toolbar.getBoundingClientRect();
+      return box.left < bar.right && bar.left < box.right && box.top < bar.bottom && bar.top < box.bottom;
+    });
+  };
+  assert.deepEqual(await page.run(overlaps), []);
+  await page.run(() => window.toggleDrawingToolbars(true));
+  assert.deepEqual(await page.run(overlaps), [false, false, false, false]);
 });
 
 test('a page notification first puts every notification at the top right, newest below', async () => {

@@ -61,10 +61,12 @@ test('a flood of bad commands gives at most 100 records a second, then one that 
 });
 
 test('script errors share that budget: a chart that throws at every paint sends at most 100 reports a second', async () => {
+  // Errors and refusals in one task, so that the second they share cannot end between
+  // them however slow the machine.
   await page.run(() => {
     for (let n = 0; n < 300; n++) window.dispatchEvent(new ErrorEvent('error', { message: `paint ${n}` }));
+    for (let n = 0; n < 5; n++) window.CommandQueue.processCommandSync({ command: { action: 'no_such_action', n } });
   });
-  await page.send(...Array.from({ length: 5 }, (_, n) => ({ action: 'no_such_action', n })));
   const summary = await page.waitFor(() => window.__invokes.find(
     (call) => call.command === 'page_log' && call.args.message.includes('left out')), 5000);
   const errors = (await page.invokes('emit_to_backend')).filter((call) => call.args.action === 'js_error');

@@ -106,21 +106,10 @@ class DrawingToolsTest(unittest.TestCase):
 
     def test_lines_drawn_moved_and_deleted_write_their_records(self):
         with self.app.records("drawing") as drawn:
-            # A horizontal line, tried until the page takes the pointer (the loading overlay
-            # holds it for a moment after start-up); the key leaves the tool armed.
-            level = {}
-
+            # A horizontal line; the key leaves the tool armed.
             self.arm("h", 20, 104)
-
-            def placed():
-                self.window.point_at(*self.place(20, 104), "click", "1")
-                try:
-                    level.update(drawn.get(timeout=2).data)
-                    return True
-                except TimeoutError:
-                    return False
-
-            wait_until(placed, "the horizontal line never came", PATIENCE)
+            self.window.point_at(*self.place(20, 104), "click", "1")
+            level = drawn.get(timeout=PATIENCE).data
             self.assertEqual((level["event"], level["kind"]), ("created", "horizontal"))
             self.assert_point(level["points"][0], 20, 104)
 

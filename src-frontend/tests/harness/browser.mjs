@@ -1,10 +1,11 @@
 // The browser the page tests drive: MiniBrowser under WebKitWebDriver, always on an Xvfb
 // of its own, so that no window ever opens on the user's desktop.
 //
-// startBrowser() starts Xvfb, the driver and one session; the runner does this for each
-// test file and hands the session to the file's process through SHARED_BROWSER_ENV (see
-// shareBrowser). A test file's process attaches with attachBrowser(); a file run alone
-// starts a browser of its own. Nothing else distinguishes the two.
+// startBrowser() starts Xvfb, the driver and one session; the runner does this once per
+// run, gives each test file a fresh window (freshWindow) and hands the session to the
+// file's process through SHARED_BROWSER_ENV (see shareBrowser). A test file's process
+// attaches with attachBrowser(); a file run alone starts a browser of its own. Nothing
+// else distinguishes the two.
 import { Builder, Session, WebDriver } from 'selenium-webdriver';
 import { Executor, HttpClient } from 'selenium-webdriver/http/index.js';
 import { spawn } from 'node:child_process';
@@ -61,6 +62,18 @@ export async function startBrowser() {
     return {
       driver,
       shared: { url: webDriver.url, sessionId: session.getId() },
+      // A new window runs in a web process of its own, and closing the old window ends
+      // the old process: no file inherits the heap, caches or timers of the files before
+      // it (one web process kept for a whole run grew past a gigabyte and was ended
+      // part-way through a later file).
+      async freshWindow() {
+        const old = await driver.getWindowHandle();
+        await driver.switchTo().newWindow('window');
+        const fresh = await driver.getWindowHandle();
+        await driver.switchTo().window(old);
+        await driver.close();
+        await driver.switchTo().window(fresh);
+      },
       async stop() {
         try {
           await driver.quit();
@@ -96,10 +109,8 @@ export async function attachBrowser() {
   const driver = new WebDriver(new Session(sessionId, CAPABILITIES), new Executor(new HttpClient(url)));
   return {
     driver,
-    // The next file starts from a blank page with no button or key held.
-    async release() {
-      await driver.actions().clear();
-      await driver.get('about:blank');
-    },
+    // The next file starts with no button or key held (and in a fresh window, which the
+    // runner opens).
+    release: () => driver.actions().clear(),
   };
 }
