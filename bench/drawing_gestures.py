@@ -28,15 +28,12 @@ the chart without them; at most 2 KB per box or line tool and 10 KB per position
     python3 bench/drawing_gestures.py --cases none,lines --rounds 1 --out -
 """
 
-import argparse
-import datetime
 import os
-import statistics
 import sys
 import time
 
-from throughput import FRAME_COUNTER, ROOT, SCALE_DRAWINGS, machine, read_status_kb, scale_setup
-from gestures import GESTURES, POINTER_GESTURE, LumoraSubject, perform
+from throughput import ROOT, SCALE_DRAWINGS, read_status_kb, scale_setup
+from gestures import GESTURES, LumoraSubject, arguments, best_median, figure_row, load_line, perform, publish
 import lumora  # noqa: E402
 
 DEFAULT_OUT = os.path.join(ROOT, "bench", "results", "drawing_gestures.txt")
@@ -71,21 +68,11 @@ def run_case(binary, display, case, timeout):
         subject.close()
 
 
-def best_median(values, higher_is_better):
-    values = [v for v in values if v is not None]
-    if not values:
-        return None, None
-    return (max(values) if higher_is_better else min(values)), statistics.median(values)
-
-
 def report(rounds, cases):
-    lines = ["  %-58s %8s %8s" % ("figure", "best", "median")]
+    lines = ["  %-66s %8s %8s" % ("figure", "best", "median")]
 
     def row(label, values, fmt, higher_is_better):
-        best, median = best_median(values, higher_is_better)
-        lines.append("  %-58s %8s %8s" % (label, "-" if best is None else fmt % best,
-                                             "-" if median is None else fmt % median))
-        return best, median
+        lines.append(figure_row(label, values, fmt, higher_is_better))
 
     verdicts = []
     for case in cases:
@@ -118,26 +105,12 @@ def report(rounds, cases):
             verdicts.append("  %-6s %s: %s, KB a drawing above the chart without them: best %.2f, median %.2f"
                             " (goal <= %g)" % ("met" if median <= GOALS_KB[case] else "MISSED", case, what, best,
                                                median, GOALS_KB[case]))
-    lines += ["Goals (within each round; best and median over the rounds):"] + verdicts
-    lines += ["", "Machine load (1-minute average) at the start of each round: "
-              + ", ".join("%.2f" % r["load"] for r in rounds)]
+    lines += ["Goals (within each round; best and median over the rounds):"] + verdicts + ["", load_line(rounds)]
     return "\n".join(lines)
 
 
 def main(argv=None):
-    p = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    p.add_argument("--lumora", default=os.path.join(ROOT, "build", "lumora"))
-    p.add_argument("--rounds", type=int, default=3)
-    p.add_argument("--cases", default=",".join(CASES), help="comma-separated, among %s" % ", ".join(CASES))
-    p.add_argument("--timeout", type=int, default=600, help="seconds allowed for one set-up")
-    p.add_argument("--out", default=DEFAULT_OUT, help="where to write the report ('-' for nowhere)")
-    args = p.parse_args(argv)
-    cases = args.cases.split(",")
-    if set(cases) - set(CASES):
-        raise SystemExit("--cases takes some of %s" % ", ".join(CASES))
-    for needed in (args.lumora, FRAME_COUNTER, POINTER_GESTURE):
-        if not os.access(needed, os.X_OK):
-            raise SystemExit("%s is missing; build first" % needed)
+    args, cases = arguments(argv, __doc__.split("\n")[0], list(CASES), DEFAULT_OUT)
     rounds = []
     with lumora.display_if_needed() as display:
         for k in range(args.rounds):
@@ -147,13 +120,7 @@ def main(argv=None):
                 got[case] = run_case(args.lumora, display, case, args.timeout)
                 print("  %s %s" % (case, got[case]), file=sys.stderr, flush=True)
             rounds.append(got)
-    title = "Lumora drawings at scale, gestures and memory, %s" % datetime.datetime.now().strftime("%Y-%m-%d %H:%M")
-    text = "\n".join([title, machine(), "", report(rounds, cases)])
-    print(text)
-    if args.out != "-":
-        os.makedirs(os.path.dirname(os.path.abspath(args.out)), exist_ok=True)
-        with open(args.out, "w") as f:
-            f.write(text + "\n")
+    publish("Lumora drawings at scale, gestures and memory", report(rounds, cases), args.out)
     return 0
 
 
