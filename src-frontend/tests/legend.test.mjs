@@ -232,10 +232,20 @@ test('a legend of a hundred entries: every entry by its id, each built once it c
   assert.equal((await entry('s0')).name, 'S0', 'the first block is built as it fills');
   assert.deepEqual(await entry('s40'), { name: null, opacity: '0.6', button: null });
 
-  await page.run(() => document.getElementById('chart-0-legend-item-s40').scrollIntoView());
-  await page.waitFor(() => document.querySelector('#chart-0-legend-item-s40 .legend-name') !== null);
+  // The engine says when the newest block (on top) leaves the view and comes back; the
+  // test waits for each, as the engine tells it a frame or more after the scroll.
+  await page.run(() => {
+    window.__newestSkipped = [];
+    document.querySelector('#chart-cell-0 .legend-block').addEventListener(
+      'contentvisibilityautostatechange', (event) => window.__newestSkipped.push(event.skipped));
+    document.getElementById('chart-0-legend-item-s40').scrollIntoView();
+  });
+  await page.waitFor(() => document.querySelector('#chart-0-legend-item-s40 .legend-name') !== null
+    && window.__newestSkipped.at(-1) === true);
   assert.deepEqual(await entry('s40'), { name: 'S40', opacity: '0.6', button: '0.3' });
 
+  await page.run(() => document.getElementById('chart-0-legend-item-s99').scrollIntoView());
+  await page.waitFor(() => window.__newestSkipped.at(-1) === false);
   await page.send({ action: 'remove_series', id: 's41' }, { action: 'create_line_series', id: 's41', name: 'again', options: {} });
   assert.equal((await entry('s41')).name, 'again', 'a new entry on top of the shown newest block is built at once');
   await page.send({ action: 'clear_all_series' });
