@@ -110,10 +110,13 @@ def lumora_cells(case):
 
 
 class LumoraSubject:
-    def __init__(self, binary, display, case, timeout):
+    """Lumora showing `case`; `setup`, when given, is sent in place of the case's own (one chart)."""
+
+    def __init__(self, binary, display, case, timeout, setup=None):
         self.measured = Measured(binary, display, verbose=False)
         app = self.measured.app
-        setup = grid_setup() if case == "2x2" else SERIES_SETUP + load_line(candles(int(case)))
+        if setup is None:
+            setup = grid_setup() if case == "2x2" else SERIES_SETUP + load_line(candles(int(case)))
         app.send_raw(setup)
         app.wait_idle(timeout)
         if self.measured.js_errors:
@@ -218,7 +221,8 @@ def perform(subject, display, kind):
     during = [t for t in frames if started <= t <= ended]
     after = [t for t in frames if ended < t <= ended + TAIL_WINDOW_S]
     return {"fps": len(during) / (ended - started), "tail": (after[-1] - ended) if after else 0.0,
-            "cpu_ms_per_frame": None if cpu0 is None or not during else 1000 * (cpu1 - cpu0) / len(during)}
+            "cpu_ms_per_frame": None if cpu0 is None or not during else 1000 * (cpu1 - cpu0) / len(during),
+            "cpu_s": None if cpu0 is None else cpu1 - cpu0}
 
 
 def measure(subject_factory, display):
@@ -258,13 +262,17 @@ CASE_TITLES = {"100": "100 bars", "100000": "100,000 bars", "1000000": "1,000,00
                "2x2": "2x2, panels and legends"}
 
 
+def figure_row(label, values, fmt, higher_is_better):
+    """One row of a figure's best and median over the rounds."""
+    best, median = best_median(values, higher_is_better)
+    return "  %-66s %8s %8s" % (label, "-" if best is None else fmt % best, "-" if median is None else fmt % median)
+
+
 def report(rounds, cases):
     lines = ["  %-66s %8s %8s" % ("figure", "best", "median")]
 
     def row(label, values, fmt, higher_is_better):
-        best, median = best_median(values, higher_is_better)
-        lines.append("  %-66s %8s %8s" % (label, "-" if best is None else fmt % best,
-                                             "-" if median is None else fmt % median))
+        lines.append(figure_row(label, values, fmt, higher_is_better))
 
     # The goal's reference paints as Lumora does on this machine.
     reference = "plain" if has_render_node() else "flat"
@@ -300,26 +308,44 @@ def report(rounds, cases):
             if median is not None:
                 verdicts.append("  %-6s %s: tail Lumora - %s: best %+.2f s, median %+.2f s (goal <= 0)"
                                 % ("met" if median <= 0.0 else "MISSED", title, dict(SIDES)[reference], best, median))
-    lines += ["Goals (within each round; best and median over the rounds):"] + verdicts
-    lines += ["", "Machine load (1-minute average) at the start of each round: "
-              + ", ".join("%.2f" % r["load"] for r in rounds)]
+    lines += ["Goals (within each round; best and median over the rounds):"] + verdicts + ["", load_line(rounds)]
     return "\n".join(lines)
 
 
-def main(argv=None):
-    p = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+def load_line(rounds):
+    return "Machine load (1-minute average) at the start of each round: " + ", ".join("%.2f" % r["load"] for r in rounds)
+
+
+def arguments(argv, description, cases, default_out):
+    """The options of a gesture benchmark, and its cases checked against `cases`."""
+    p = argparse.ArgumentParser(description=description)
     p.add_argument("--lumora", default=os.path.join(ROOT, "build", "lumora"))
     p.add_argument("--rounds", type=int, default=3)
-    p.add_argument("--cases", default=",".join(CASES), help="comma-separated, among %s" % ", ".join(CASES))
+    p.add_argument("--cases", default=",".join(cases), help="comma-separated, among %s" % ", ".join(cases))
     p.add_argument("--timeout", type=int, default=600, help="seconds allowed for one set-up")
-    p.add_argument("--out", default=DEFAULT_OUT, help="where to write the report ('-' for nowhere)")
+    p.add_argument("--out", default=default_out, help="where to write the report ('-' for nowhere)")
     args = p.parse_args(argv)
-    cases = args.cases.split(",")
-    if set(cases) - set(CASES):
-        raise SystemExit("--cases takes some of %s" % ", ".join(CASES))
+    chosen = args.cases.split(",")
+    if set(chosen) - set(cases):
+        raise SystemExit("--cases takes some of %s" % ", ".join(cases))
     for needed in (args.lumora, FRAME_COUNTER, POINTER_GESTURE):
         if not os.access(needed, os.X_OK):
             raise SystemExit("%s is missing; build first" % needed)
+    return args, chosen
+
+
+def publish(title, body, out):
+    """Prints the report and writes it to `out` (unless "-")."""
+    text = "\n".join(["%s, %s" % (title, datetime.datetime.now().strftime("%Y-%m-%d %H:%M")), machine(), "", body])
+    print(text)
+    if out != "-":
+        os.makedirs(os.path.dirname(os.path.abspath(out)), exist_ok=True)
+        with open(out, "w") as f:
+            f.write(text + "\n")
+
+
+def main(argv=None):
+    args, cases = arguments(argv, __doc__.split("\n")[0], CASES, DEFAULT_OUT)
     rounds = []
     with lumora.display_if_needed() as display:
         for k in range(args.rounds):
@@ -327,13 +353,7 @@ def main(argv=None):
             got = one_round(args.lumora, display, cases, args.timeout, lumora_first=k % 2 == 0)
             print("  " + compact(got), file=sys.stderr, flush=True)
             rounds.append(got)
-    text = "\n".join(["Lumora gestures, %s" % datetime.datetime.now().strftime("%Y-%m-%d %H:%M"), machine(), "",
-                      report(rounds, cases)])
-    print(text)
-    if args.out != "-":
-        os.makedirs(os.path.dirname(os.path.abspath(args.out)), exist_ok=True)
-        with open(args.out, "w") as f:
-            f.write(text + "\n")
+    publish("Lumora gestures", report(rounds, cases), args.out)
     return 0
 
 

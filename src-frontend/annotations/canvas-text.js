@@ -28,13 +28,39 @@ export function fontMetrics(font) {
   return found;
 }
 
+const characterWidths = new Map(); // font -> character -> width
+
 // After the page's fonts changed.
 export function forgetMeasures() {
   metrics.clear();
+  characterWidths.clear();
 }
 
 export function textWidth(font, text) {
   return measuring(font).measureText(text).width;
+}
+
+// Kerning moves a character by less than a pixel either way.
+const KERNING_SLACK = 1;
+
+// A width the text cannot exceed, from its characters' widths, each measured once: for
+// deciding how far thousands of drawings may reach without measuring each of their texts.
+export function widthAtMost(font, text) {
+  let widths = characterWidths.get(font);
+  if (!widths) {
+    widths = new Map();
+    characterWidths.set(font, widths);
+  }
+  let total = 0;
+  for (const character of text) {
+    let width = widths.get(character);
+    if (width === undefined) {
+      width = textWidth(font, character);
+      widths.set(character, width);
+    }
+    total += width + KERNING_SLACK;
+  }
+  return total;
 }
 
 // A text measured for drawing: its width and, for a long one, where each part starts.

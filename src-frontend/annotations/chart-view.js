@@ -16,6 +16,7 @@ export class ChartView {
     this._timeScale = chart.timeScale();
     this.width = this._timeScale.width();
     this._visibleRange = undefined;
+    this._paneHeight = undefined;
   }
 
   // x of a time that is a point of the chart's time scale, also when that point is
@@ -39,7 +40,8 @@ export class ChartView {
 
   // Height of the reference series' pane in pixels.
   paneHeight() {
-    return this.series.getPane().getHeight();
+    this._paneHeight ??= this.series.getPane().getHeight();
+    return this._paneHeight;
   }
 
   // y of a price through the reference series; null when the toolkit gives none, which

@@ -46,22 +46,22 @@ export function zoneRightX(scales, seconds) {
 // when no part of it lies inside. Long lines are drawn only where they can be seen:
 // a ray reaches ten thousand times its length, beyond what a canvas draws reliably.
 export function clipSegment(x1, y1, x2, y2, { left, top, right, bottom }) {
-  let t0 = 0;
-  let t1 = 1;
   const dx = x2 - x1;
   const dy = y2 - y1;
-  // Each edge as p·t <= q for the points inside it.
-  const edges = [[-dx, x1 - left], [dx, right - x1], [-dy, y1 - top], [dy, bottom - y1]];
-  for (const [p, q] of edges) {
-    if (p === 0) {
-      if (q < 0) return null;
-    } else if (p < 0) {
-      t0 = Math.max(t0, q / p);
-    } else {
-      t1 = Math.min(t1, q / p);
-    }
-  }
-  return t0 <= t1 ? [t0, t1] : null;
+  // Each edge as p·t <= q for the points inside it; unrolled, as this runs for every
+  // line at every paint.
+  const range = { t0: 0, t1: 1 };
+  if (!clipEdge(range, -dx, x1 - left) || !clipEdge(range, dx, right - x1)
+    || !clipEdge(range, -dy, y1 - top) || !clipEdge(range, dy, bottom - y1)) return null;
+  return range.t0 <= range.t1 ? [range.t0, range.t1] : null;
+}
+
+// Narrows `range` to the points inside one edge; false when none can be.
+function clipEdge(range, p, q) {
+  if (p === 0) return q >= 0;
+  if (p < 0) range.t0 = Math.max(range.t0, q / p);
+  else range.t1 = Math.min(range.t1, q / p);
+  return true;
 }
 
 // Distance from (px, py) to the segment from (x1, y1) to (x2, y2); with `ray` true, to

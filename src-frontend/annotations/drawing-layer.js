@@ -10,7 +10,8 @@
 //   reach                 pixels a drawing may show beyond the bars of its time span
 //   span(record, view)    [from, to] in seconds (either end may be infinite), or null for
 //                         a drawing that shows nowhere whatever the view (hidden)
-//   reachOf(record)       optional: pixels when one drawing reaches further than `reach`
+//   reachOf(record)       optional: pixels when one drawing reaches further than `reach`;
+//                         kept on the record as `reach` until it changes
 //   layout(view, record)  its pixels in the view (a ChartView), or null where it has none
 //   paint(context, geometry, record, frame)
 //                         paints it; the context is in the pane's CSS pixels and frame
@@ -20,6 +21,9 @@
 //   hoverText(geometry, record, x, y)
 //                         optional: the whole of a text that the pane shows cut short,
 //                         when the pointer at (x, y) lies on it; else null
+//   forget(record)        optional: drops what the drawing keeps for painting (measured
+//                         texts, colours): called once it leaves the view, so that only
+//                         the drawings in view hold more than their fields
 // A record holds at least `id`, `chartId`, `data` and `seq` (its creation order).
 import { SpanIndex } from './drawing-geometry.js';
 import { ChartView } from './chart-view.js';
@@ -42,6 +46,8 @@ class DrawingPaneView {
   constructor(layer) {
     this._layer = layer;
     this._items = []; // { record, geometry } of the last layout, in painting order
+    this._inView = []; // the records the last layout looked at
+    this._layouts = 0;
     this._stale = true;
     this._renderer = new DrawingRenderer(this);
   }
@@ -68,17 +74,30 @@ class DrawingPaneView {
     return this._items;
   }
 
+  // The last layout made: what the pane shows until it paints again.
+  paintedItems() {
+    return this._items;
+  }
+
   _layout() {
     this._stale = false;
     this._items = [];
+    const before = this._inView;
+    this._inView = [];
+    const stamp = ++this._layouts;
     const layer = this._layer;
-    if (!layer.series) return;
-    const view = new ChartView(layer.chart, layer.series);
-    const window = view.timeWindow(layer.kind.reach);
-    if (!window) return;
-    for (const record of layer._inWindow(window, view)) {
-      const geometry = layer._guarded(record, () => layer.kind.layout(view, record));
-      if (geometry) this._items.push({ record, geometry });
+    const view = layer.series && new ChartView(layer.chart, layer.series);
+    const window = view && view.timeWindow(layer.kind.reach);
+    if (window) {
+      this._inView = layer._inWindow(window, view);
+      for (const record of this._inView) {
+        record.laidOutIn = stamp;
+        const geometry = layer._guarded(record, () => layer.kind.layout(view, record));
+        if (geometry) this._items.push({ record, geometry });
+      }
+    }
+    for (const record of before) {
+      if (record.laidOutIn !== stamp) layer.kind.forget?.(record);
     }
   }
 
@@ -149,10 +168,13 @@ export class DrawingLayer {
   }
 
   // The topmost drawing under the pointer that shows a text cut short: the chart then
-  // names it as the hovered object, and hoverText gives the whole text.
+  // names it as the hovered object, and hoverText gives the whole text. What the pointer
+  // lies on is what the pane last painted: the toolkit asks at every change of the view
+  // (each wheel notch), far more often than it paints, and a layout then would cost as
+  // much as a paint.
   hitTest(x, y) {
     if (!this.kind.hoverText) return null;
-    const items = this._view.currentItems();
+    const items = this._view.paintedItems();
     for (let n = items.length - 1; n >= 0; n--) {
       const { record, geometry } = items[n];
       const text = this.kind.hoverText(geometry, record, x, y);
@@ -200,6 +222,13 @@ export class DrawingLayer {
   // A drawing's fields changed: it is laid out and painted again, also one that broke.
   changed(record) {
     record.broken = false;
+    record.reach = undefined;
+    this.reindex();
+  }
+
+  // Texts are measured again: the fonts changed.
+  remeasure() {
+    for (const record of this._records.values()) record.reach = undefined;
     this.reindex();
   }
 
@@ -257,7 +286,9 @@ export class DrawingLayer {
     for (const record of this._records.values()) {
       const found = this._guarded(record, () => {
         const span = this.kind.span(record, view);
-        return span && { span, far: (this.kind.reachOf?.(record) ?? 0) > this.kind.reach };
+        if (!span) return null;
+        record.reach ??= this.kind.reachOf?.(record) ?? 0;
+        return { span, far: record.reach > this.kind.reach };
       });
       if (!found) continue;
       if (found.far) this._unbounded.push(record);

@@ -16,6 +16,7 @@ import { CommandRefusal } from '../core/protocol/command-fields.js';
 //   changing(record, changes)
 //                  optional: sees a change before it is made
 //   forget(record) optional: drops what was worked out from the fields, after a change
+//                  (and once the drawing leaves the view: see drawing-layer.js)
 //   describe       optional: { className, text(record) }, what assistive tools read of
 //                  a drawing
 export function drawingManager(kind) {
@@ -110,7 +111,7 @@ export function drawingManager(kind) {
     // Texts are measured again: the fonts changed.
     forgetMeasures() {
       for (const record of records.values()) kind.forget?.(record);
-      for (const layer of layers.values()) layer.reindex();
+      for (const layer of layers.values()) layer.remeasure();
     },
   };
 }

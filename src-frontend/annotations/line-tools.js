@@ -3,7 +3,7 @@
 import { drawingCommands, drawingManager } from './drawing-manager.js';
 import { clipSegment, distanceToSegment, farX, readingAngle } from './drawing-geometry.js';
 import { FIB_LEVELS, fibonacciLevels } from './fibonacci.js';
-import { fillMeasuredText, measuredText } from './canvas-text.js';
+import { fillMeasuredText, fontMetrics, measuredText } from './canvas-text.js';
 import { canvasColour } from '../core/css-colour.js';
 import { timeInSeconds } from '../core/time-values.js';
 import { present } from '../core/present.js';
@@ -18,6 +18,8 @@ const LABEL_FONT = 'bold 11px sans-serif';
 const LABEL_LIFT = 6; // a label's baseline lies this far above its segment's middle
 const LABEL_SHADOW = 'rgba(0,0,0,0.8)';
 const LABEL_SHADOW_BLUR = 2;
+// How far a label's shadow (and a glyph beyond its font's box) may reach past the text.
+const LABEL_BLEED = 3 * LABEL_SHADOW_BLUR;
 const LEVEL_FONT = '10px sans-serif';
 // Level texts and short labels reach at most this far past their anchors.
 const TEXT_REACH = 200;
@@ -72,22 +74,44 @@ export function paintLine(context, [x1, y1, x2, y2], colour, width, dash, frame)
   context.stroke();
 }
 
-// Centred over the segment's middle and turned along it; of a long label only what
-// can lie in the pane is drawn.
-function paintLabel(context, label, [x1, y1, x2, y2], colour, frame) {
+// Where a label lies: centred over the segment's middle and turned along it, and the
+// extent of a pane of `width` × `height` along its baseline (first, last) and across it
+// (above, below), from that middle point.
+function labelPlacement([x1, y1, x2, y2], width, height) {
   const mx = (x1 + x2) / 2;
   const my = (y1 + y2) / 2;
   const angle = readingAngle(x1, y1, x2, y2);
   const cos = Math.cos(angle);
   const sin = Math.sin(angle);
-  // The pane's extent along the text's baseline, from the middle point.
-  let first = Infinity;
-  let last = -Infinity;
-  for (const [cx, cy] of [[0, 0], [frame.width, 0], [0, frame.height], [frame.width, frame.height]]) {
-    const along = (cx - mx) * cos + (cy - my) * sin;
-    first = Math.min(first, along);
-    last = Math.max(last, along);
+  const placement = { mx, my, angle, first: Infinity, last: -Infinity, above: Infinity, below: -Infinity };
+  for (let corner = 0; corner < 4; corner++) {
+    const cx = (corner & 1 ? width : 0) - mx;
+    const cy = (corner & 2 ? height : 0) - my;
+    const along = cx * cos + cy * sin;
+    const across = cy * cos - cx * sin;
+    placement.first = Math.min(placement.first, along);
+    placement.last = Math.max(placement.last, along);
+    placement.above = Math.min(placement.above, across);
+    placement.below = Math.max(placement.below, across);
   }
+  return placement;
+}
+
+// Whether a label `halfWidth` wide each side of its middle lies wholly beside the pane,
+// shadow included. A ray runs on into view from labels far away, and the canvas shapes
+// and blurs every text it is given, also one it then clips.
+function labelBeside({ first, last, above, below }, halfWidth) {
+  const { ascent, descent } = fontMetrics(LABEL_FONT);
+  const half = halfWidth + LABEL_BLEED;
+  return last < -half || first > half
+    || below < -LABEL_LIFT - ascent - LABEL_BLEED || above > -LABEL_LIFT + descent + LABEL_BLEED;
+}
+
+// Of a long label only what can lie in the pane is drawn, and of one beside it nothing.
+function paintLabel(context, label, segment, colour, frame) {
+  const placement = labelPlacement(segment, frame.width, frame.height);
+  if (labelBeside(placement, label.width / 2)) return;
+  const { mx, my, angle, first, last } = placement;
   context.translate(mx, my);
   context.rotate(angle);
   context.font = label.font;
@@ -133,10 +157,12 @@ const lineToolKind = {
     return [Math.min(start, end), Math.max(start, end)];
   },
 
-  // A label wider than the reach is laid out at every paint.
-  reachOf(record) {
-    const label = measuredLabel(record);
-    return label ? label.width / 2 : 0;
+  // A label wider than the reach is laid out at every paint. Measured apart from the
+  // label kept for painting, which only the tools in view hold.
+  reachOf({ data }) {
+    const text = labelOf(data);
+    if (!text || data.type === 'fib') return 0;
+    return measuredText(LABEL_FONT, text).width / 2;
   },
 
   layout(view, record) {
@@ -159,7 +185,15 @@ const lineToolKind = {
       line = [x1, y1, x1 + RAY_REACH * dx, y1 + RAY_REACH * dy];
     }
     // The label names the segment between the points, also of a ray.
-    return { type: data.type, line, segment: [x1, y1, x2, y2], colour, width: data.width || DEFAULT_WIDTH, dash, paneWidth: view.width };
+    const segment = [x1, y1, x2, y2];
+    const width = data.width || DEFAULT_WIDTH;
+    // A line wholly beside the pane with its label (half as wide as the tool's reach) has
+    // no place in it: rays from far away are in every view's time window.
+    const height = view.paneHeight();
+    const margin = width;
+    if (clipSegment(...line, { left: -margin, top: -margin, right: view.width + margin, bottom: height + margin }) === null
+      && (!record.reach || labelBeside(labelPlacement(segment, view.width, height), record.reach))) return null;
+    return { type: data.type, line, segment, colour, width, dash, paneWidth: view.width };
   },
 
   paint(context, geometry, record, frame) {
@@ -173,8 +207,10 @@ const lineToolKind = {
   },
 
   // A label longer than the pane is wide reads whole while the pointer lies on its line.
+  // Its reach, half its width, tells most labels apart without measuring them.
   hoverText(geometry, record, x, y) {
-    const label = geometry.type === 'fib' ? null : measuredLabel(record);
+    if (geometry.type === 'fib' || 2 * record.reach <= geometry.paneWidth) return null;
+    const label = measuredLabel(record);
     if (!label || label.width <= geometry.paneWidth) return null;
     const [x1, y1, x2, y2] = geometry.line;
     return distanceToSegment(x, y, x1, y1, x2, y2) <= HIT_DISTANCE ? label.text : null;

@@ -48,22 +48,38 @@ const BACKGROUND = 'rgba(30, 30, 30, 0.9)';
 const RADIUS = 6;
 const SHADOW = { colour: 'rgba(0,0,0,0.4)', offsetY: 4, blur: 10 };
 
-// The card's size and, from its top-left corner, where each text and rule lies.
-// `measure(font, text)` gives a text's width in pixels; `metrics(font)` its ascent and
-// line height.
-export function cardLayout(figures, measure, metrics) {
-  const grids = [
+function cardGrids(figures) {
+  return [
     [['entry', 'Entry:', figures.entry], ['tp', 'TP:', figures.tp], ['sl', 'SL:', figures.sl]],
     [['ratio', 'Ratio:', figures.ratio], ['reward', 'Reward:', figures.reward], ['risk', 'Risk:', figures.risk]],
   ];
-  const quantity = `Qty: ${figures.quantity}`;
-  const sideWidth = measure(BOLD, figures.side);
-  const quantityWidth = measure(FONT, quantity);
+}
+
+const quantityText = (figures) => `Qty: ${figures.quantity}`;
+
+// The width inside the card's padding.
+function contentWidth(figures, grids, measure) {
+  const header = measure(BOLD, figures.side) + measure(FONT, quantityText(figures));
   const columns = grids.map((rows) => [
     Math.max(...rows.map(([, label]) => measure(FONT, label))),
     Math.max(...rows.map(([kind, , value]) => measure(kind === 'ratio' ? BOLD : FONT, value))),
   ]);
-  const content = Math.max(MIN_WIDTH - 2 * INSET, sideWidth + quantityWidth, ...columns.map(([a, b]) => a + COLUMN_GAP + b));
+  return Math.max(MIN_WIDTH - 2 * INSET, header, ...columns.map(([a, b]) => a + COLUMN_GAP + b));
+}
+
+// The card's width, from `measure(font, text)` as in cardLayout.
+export function cardWidth(figures, measure) {
+  return contentWidth(figures, cardGrids(figures), measure) + 2 * INSET;
+}
+
+// The card's size and, from its top-left corner, where each text and rule lies.
+// `measure(font, text)` gives a text's width in pixels; `metrics(font)` its ascent and
+// line height.
+export function cardLayout(figures, measure, metrics) {
+  const grids = cardGrids(figures);
+  const quantity = quantityText(figures);
+  const quantityWidth = measure(FONT, quantity);
+  const content = contentWidth(figures, grids, measure);
   const baseline = (font) => {
     const { ascent, lineHeight } = metrics(font);
     return (LINE - lineHeight) / 2 + ascent;

@@ -3,9 +3,9 @@
 // in their chart's canvas.
 import { drawingCommands, drawingManager } from './drawing-manager.js';
 import { zoneLeftX, zoneRightX } from './drawing-geometry.js';
-import { cardLayout, paintCard, positionFigures } from './position-card.js';
+import { cardLayout, cardWidth, paintCard, positionFigures } from './position-card.js';
 import { dashRuns } from './box-painting.js';
-import { fontMetrics, textWidth } from './canvas-text.js';
+import { fontMetrics, textWidth, widthAtMost } from './canvas-text.js';
 import { timeInSeconds } from '../core/time-values.js';
 import { topClearOfLegend } from './legend-clearance.js';
 
@@ -34,6 +34,7 @@ const ZONES = {
 };
 const ENTRY_LINE = { colour: '#B0BEC5', dash: '#ffffff', opacity: 0.8 };
 
+// Laid out for the tools in view only (forgotten as a tool leaves it).
 function card(record) {
   record.card ??= cardLayout(positionFigures(record.data), textWidth, fontMetrics);
   return record.card;
@@ -107,8 +108,9 @@ const positionKind = {
     return [Math.min(start, end), Math.max(start, end)];
   },
 
+  // At least the card's width: every tool has one, not only those in view.
   reachOf(record) {
-    return card(record).width + CARD_GAP;
+    return cardWidth(positionFigures(record.data), widthAtMost) + CARD_GAP;
   },
 
   layout(view, record) {
@@ -121,13 +123,16 @@ const positionKind = {
     const end = zoneRightX(view, timeInSeconds(data.end_time));
     const left = Math.min(start, end);
     const width = Math.abs(end - start);
+    // The card lies left of the zones: a tool whose zones end left of the pane is out of
+    // sight, as is one whose card starts right of it. The tool's reach (at least the
+    // card's width) tells most of those apart without laying out their cards.
+    if (left + width < 0 || left - record.reach > view.width) return null;
     const layout = card(record);
-    // Centred on the tool's vertical extent, unless that puts it under the legend.
     const cardLeft = left - CARD_GAP - layout.width;
+    if (cardLeft > view.width) return null;
+    // Centred on the tool's vertical extent, unless that puts it under the legend.
     const centredTop = (Math.min(entry, tp, sl) + Math.max(entry, tp, sl)) / 2 - layout.height / 2;
     const cardTop = topClearOfLegend(view, { left: cardLeft, top: centredTop, width: layout.width, height: layout.height });
-    // The card lies left of the zones: a tool whose zones end left of the pane is out of sight.
-    if (left + width < 0 || cardLeft > view.width) return null;
     return { left, width, entry, tp, sl, card: { left: cardLeft, top: cardTop, width: layout.width, height: layout.height, texts: layout.texts } };
   },
 

@@ -92,6 +92,8 @@ test('drawings wholly beside the view are left out until it comes back', async (
   await showBars(page, 'chart-0', 40, 49);
   const beside = await drawn();
   assert.deepEqual([beside.box, beside.line, beside.position !== null], [null, null, true]);
+  // What a drawing keeps for painting goes with it: thousands beside the view hold only their fields.
+  assert.equal(await page.run(() => window.BoxManager.get('box').look), null, 'the box\'s colours let go');
   await showBars(page, 'chart-0', 10, 40);
   const { x: X } = await scales(page, 'chart-0', []);
   assertNear(await drawn(), { box: X[20], position: X[20], line: X[20] }, 'back in place');

@@ -77,6 +77,16 @@ test('Fibonacci levels run from the first point to the second', async () => {
   assert.ok(flat.levels.every((level) => level.y === flat.levels[0].y));
 });
 
+test('a ray from left of the view has a place only where it or its label runs into the pane', async () => {
+  // Bars 10 to 40 are in view, their prices about 109 to 141.
+  await page.send(
+    tool('steep', { type: 'ray', start_time: at(0), start_price: 100, end_time: at(2), end_price: 130, text: 'Steep' }),
+    tool('enters', { type: 'ray', start_time: at(0), start_price: 100, end_time: at(5), end_price: 110, text: 'Enters' }),
+  );
+  assert.equal(await placed(page, 'LineToolManager', 'steep'), null, 'above the pane before the first bar in view');
+  assert.notEqual(await placed(page, 'LineToolManager', 'enters'), null);
+});
+
 test('tools without a place draw nothing until a refresh or an update can place them', async () => {
   const points = { start_time: at(12), start_price: 115, end_time: at(30), end_price: 135 };
   const cases = [

@@ -40,6 +40,22 @@ test('the card\'s figures: side, quantity, prices, ratio, reward and risk', asyn
   }
 });
 
+test('a tool reaches at least as far as its card, whatever its figures', async () => {
+  // Kerning pairs, wide and narrow digits, a long quantity and the infinity sign.
+  const figures = [
+    { type: 'long', entry_price: 111.11, tp_price: 117.71, sl_price: 101.01, quantity: 1 },
+    { type: 'short', entry_price: 98765.43, tp_price: 80000.08, sl_price: 99999.99, quantity: 123456 },
+    { type: 'long', entry_price: 100, tp_price: 107.4, sl_price: 100, quantity: 7 },
+    { type: 'long', entry_price: 0.04, tp_price: 0.01, sl_price: 0.07, quantity: 1e9 },
+  ];
+  await page.send(...figures.map((data, n) => position(`p${n}`, { start_time: at(30), ...data })));
+  for (const n of figures.keys()) {
+    const { card: laidOut } = await placed(page, 'PositionToolManager', `p${n}`);
+    const reach = await page.run((id) => window.PositionToolManager.get(id).reach, `p${n}`);
+    assert.ok(reach >= laidOut.width + 8, `p${n}: reach ${reach}, card ${laidOut.width} wide`);
+  }
+});
+
 test('zones, entry line and card follow the prices and the time rules', async () => {
   const prices = { type: 'long', entry_price: 120, tp_price: 130, sl_price: 115 };
   const cases = [
