@@ -50,8 +50,12 @@ test('a batch whose lines are not consecutive (a restored page\'s replay) names 
 });
 
 test('a flood of bad commands gives at most 100 records a second, then one that counts the rest', async () => {
-  const flood = Array.from({ length: 1000 }, (_, n) => ({ action: 'no_such_action', n }));
-  await page.send(...flood);
+  // The flood in one task on a clock that stands still: its second cannot end part-way
+  // however slow the machine.
+  await page.useManualClock();
+  await page.run(() => {
+    for (let n = 0; n < 1000; n++) window.CommandQueue.processCommandSync({ command: { action: 'no_such_action', n } });
+  });
   const summary = await page.waitFor(() => window.__invokes.find(
     (call) => call.command === 'page_log' && call.args.message.includes('left out')), 5000);
   const all = await commandReports(page);
@@ -61,8 +65,9 @@ test('a flood of bad commands gives at most 100 records a second, then one that 
 });
 
 test('script errors share that budget: a chart that throws at every paint sends at most 100 reports a second', async () => {
-  // Errors and refusals in one task, so that the second they share cannot end between
-  // them however slow the machine.
+  // Errors and refusals in one task on a clock that stands still, so that the second
+  // they share cannot end between them however slow the machine.
+  await page.useManualClock();
   await page.run(() => {
     for (let n = 0; n < 300; n++) window.dispatchEvent(new ErrorEvent('error', { message: `paint ${n}` }));
     for (let n = 0; n < 5; n++) window.CommandQueue.processCommandSync({ command: { action: 'no_such_action', n } });
