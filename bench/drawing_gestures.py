@@ -32,8 +32,8 @@ import os
 import sys
 import time
 
-from throughput import ROOT, SCALE_DRAWINGS, read_status_kb, scale_setup
-from gestures import GESTURES, LumoraSubject, arguments, best_median, figure_row, load_line, perform, publish
+from throughput import ROOT, SCALE_DRAWINGS, read_status_kb, scale_setup, write_report
+from gestures import GESTURES, LumoraSubject, arguments, best_median, figure_row, load_line, perform
 import lumora  # noqa: E402
 
 DEFAULT_OUT = os.path.join(ROOT, "bench", "results", "drawing_gestures.txt")
@@ -120,7 +120,7 @@ def main(argv=None):
                 got[case] = run_case(args.lumora, display, case, args.timeout)
                 print("  %s %s" % (case, got[case]), file=sys.stderr, flush=True)
             rounds.append(got)
-    publish("Lumora drawings at scale, gestures and memory", report(rounds, cases), args.out)
+    write_report("Lumora drawings at scale, gestures and memory", report(rounds, cases), args.out)
     return 0
 
 

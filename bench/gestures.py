@@ -36,7 +36,6 @@ no longer.
 """
 
 import argparse
-import datetime
 import json
 import os
 import statistics
@@ -45,7 +44,7 @@ import sys
 import time
 
 from throughput import (FRAME_COUNTER, ROOT, SERIES_SETUP, Measured, candles, compact, cpu_seconds, descendants,
-                        display_env, load_line, machine, process_name)
+                        display_env, load_line, process_name, write_report)
 import lumora  # noqa: E402
 
 PLAIN_PAGE = os.path.join(ROOT, "bench", "plain_page.mjs")
@@ -334,16 +333,6 @@ def arguments(argv, description, cases, default_out):
     return args, chosen
 
 
-def publish(title, body, out):
-    """Prints the report and writes it to `out` (unless "-")."""
-    text = "\n".join(["%s, %s" % (title, datetime.datetime.now().strftime("%Y-%m-%d %H:%M")), machine(), "", body])
-    print(text)
-    if out != "-":
-        os.makedirs(os.path.dirname(os.path.abspath(out)), exist_ok=True)
-        with open(out, "w") as f:
-            f.write(text + "\n")
-
-
 def main(argv=None):
     args, cases = arguments(argv, __doc__.split("\n")[0], CASES, DEFAULT_OUT)
     rounds = []
@@ -353,7 +342,7 @@ def main(argv=None):
             got = one_round(args.lumora, display, cases, args.timeout, lumora_first=k % 2 == 0)
             print("  " + compact(got), file=sys.stderr, flush=True)
             rounds.append(got)
-    publish("Lumora gestures", report(rounds, cases), args.out)
+    write_report("Lumora gestures", report(rounds, cases), args.out)
     return 0
 
 

@@ -26,8 +26,7 @@ import time
 
 # The throughput benchmark's helpers; importing it also puts this checkout's client
 # library on the path.
-from throughput import ROOT, SERIES_SETUP, Measured, candles, load_line
-from paint_and_load import write_report
+from throughput import ROOT, SERIES_SETUP, Measured, candles, load_line, write_report
 import lumora  # noqa: E402
 
 DEFAULT_OUT = os.path.join(ROOT, "bench", "results", "history_prepend.txt")

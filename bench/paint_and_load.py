@@ -48,7 +48,6 @@ host hands over (bench/plain_page.mjs stages).
 """
 
 import argparse
-import datetime
 import json
 import os
 import statistics
@@ -59,7 +58,7 @@ import time
 # The throughput benchmark's helpers; importing it also puts this checkout's client
 # library on the path.
 from throughput import (FRAME_COUNTER, ROOT, SERIES_SETUP, FrameCounter, Measured, candles, compact, display_env,
-                        load_line, machine, read_status_kb)
+                        load_line, read_status_kb, write_report)
 import lumora  # noqa: E402
 
 PLAIN_PAGE = os.path.join(ROOT, "bench", "plain_page.mjs")
@@ -534,16 +533,6 @@ def main(argv=None):
             print("  " + compact(got), file=sys.stderr, flush=True)
             rounds.append(got)
     return write_report("Lumora frames, loads and appends", report(rounds), args.out or DEFAULT_OUT)
-
-
-def write_report(title, body, out):
-    text = "\n".join(["%s, %s" % (title, datetime.datetime.now().strftime("%Y-%m-%d %H:%M")), machine(), "", body])
-    print(text)
-    if out != "-":
-        os.makedirs(os.path.dirname(os.path.abspath(out)), exist_ok=True)
-        with open(out, "w") as f:
-            f.write(text + "\n")
-    return 0
 
 
 if __name__ == "__main__":

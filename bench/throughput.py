@@ -738,6 +738,18 @@ def machine():
     return "%s, %d cores, %s, commit %s" % (cpu, os.cpu_count() or 0, platform.platform(), commit)
 
 
+def write_report(title, body, out):
+    """Prints the report under its title, the date and the machine, and writes it to `out`
+    (unless "-")."""
+    text = "\n".join(["%s, %s" % (title, datetime.datetime.now().strftime("%Y-%m-%d %H:%M")), machine(), "", body])
+    print(text)
+    if out != "-":
+        os.makedirs(os.path.dirname(os.path.abspath(out)), exist_ok=True)
+        with open(out, "w") as f:
+            f.write(text + "\n")
+    return 0
+
+
 def parse_cases(specs, quick):
     sizes = dict(QUICK_SIZES if quick else FULL_SIZES)
     if specs:
