@@ -33,7 +33,7 @@ import sys
 import time
 
 from throughput import ROOT, SCALE_DRAWINGS, read_status_kb, scale_setup, write_report
-from gestures import GESTURES, LumoraSubject, arguments, best_median, figure_row, load_line, perform
+from gestures import GESTURES, LumoraSubject, arguments, best_median, figure_row, perform, rounds_load_line
 import lumora  # noqa: E402
 
 DEFAULT_OUT = os.path.join(ROOT, "bench", "results", "drawing_gestures.txt")
@@ -105,7 +105,7 @@ def report(rounds, cases):
             verdicts.append("  %-6s %s: %s, KB a drawing above the chart without them: best %.2f, median %.2f"
                             " (goal <= %g)" % ("met" if median <= GOALS_KB[case] else "MISSED", case, what, best,
                                                median, GOALS_KB[case]))
-    lines += ["Goals (within each round; best and median over the rounds):"] + verdicts + ["", load_line(rounds)]
+    lines += ["Goals (within each round; best and median over the rounds):"] + verdicts + ["", rounds_load_line(rounds)]
     return "\n".join(lines)
 
 

@@ -307,11 +307,11 @@ def report(rounds, cases):
             if median is not None:
                 verdicts.append("  %-6s %s: tail Lumora - %s: best %+.2f s, median %+.2f s (goal <= 0)"
                                 % ("met" if median <= 0.0 else "MISSED", title, dict(SIDES)[reference], best, median))
-    lines += ["Goals (within each round; best and median over the rounds):"] + verdicts + ["", load_line(rounds)]
+    lines += ["Goals (within each round; best and median over the rounds):"] + verdicts + ["", rounds_load_line(rounds)]
     return "\n".join(lines)
 
 
-def load_line(rounds):
+def rounds_load_line(rounds):
     return "Machine load (1-minute average) at the start of each round: " + ", ".join("%.2f" % r["load"] for r in rounds)
 
 

@@ -398,7 +398,8 @@ const JOBS = {
 };
 
 if (!hasRenderNode()) process.env.WEBKIT_SKIA_ENABLE_CPU_RENDERING ??= '1';
-const page = await openPage();
+// On the caller's display: the gesture benchmark finds the window there and counts its paints.
+const page = await openPage({ display: process.env.DISPLAY });
 try {
   await page.driver.manage().setTimeouts({ script: 600_000 });
   for (const spec of process.argv.slice(2)) {

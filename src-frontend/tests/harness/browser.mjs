@@ -51,9 +51,10 @@ async function startWebDriver(display) {
   }
 }
 
-// A private display, the driver and one browser session. stop() ends all three.
-export async function startBrowser() {
-  const display = await startVirtualDisplay();
+// A private display, the driver and one browser session. stop() ends all three. A caller
+// that watches the browser's window on a display of its own names it in `display`.
+export async function startBrowser({ display: shownOn } = {}) {
+  const display = shownOn ? { display: shownOn, stop() {} } : await startVirtualDisplay();
   let webDriver;
   try {
     webDriver = await startWebDriver(display.display);
@@ -97,12 +98,13 @@ export function shareBrowser(browser, env = process.env) {
   return { ...env, [SHARED_BROWSER_ENV]: JSON.stringify(browser.shared) };
 }
 
-// The browser the runner shares, attached, or a new one of this process's own.
-// Returns { driver, release }: release() ends only what this process started.
-export async function attachBrowser() {
+// The browser the runner shares, attached, or a new one of this process's own (on
+// `options.display` when given). Returns { driver, release }: release() ends only what
+// this process started.
+export async function attachBrowser(options) {
   const shared = process.env[SHARED_BROWSER_ENV];
   if (!shared) {
-    const browser = await startBrowser();
+    const browser = await startBrowser(options);
     return { driver: browser.driver, release: () => browser.stop() };
   }
   const { url, sessionId } = JSON.parse(shared);

@@ -47,11 +47,13 @@ function script(fn, args) {
   return `return (${fn}).apply(null, ${JSON.stringify(args)});`;
 }
 
-export async function openPage() {
+// `options.display`: an X display to show the browser on, for a caller that watches its
+// window (the gesture benchmark); by default it gets a private one.
+export async function openPage(options) {
   const server = await startServer();
   let browser;
   try {
-    browser = await attachBrowser();
+    browser = await attachBrowser(options);
     await browser.driver.manage().window().setRect(WINDOW);
     await browser.driver.manage().setTimeouts({ script: SCRIPT_TIMEOUT_MS });
   } catch (error) {
