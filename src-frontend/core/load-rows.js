@@ -1,8 +1,10 @@
 // The points of a full load, kept as the chart toolkit's rows will hold them rather than
-// as a million small objects: each point's time in one list of numbers, and its values
-// as the toolkit makes a row's values of it, which the toolkit's rows then adopt
-// (toolkit-fixes/single-series-load.mjs, setDataRows). Parsed objects took 64 bytes and a
-// slot a point and lived until the toolkit had made its own rows of them.
+// as a million small objects: each point's time in one list of numbers, and the four
+// values the toolkit makes a row's values of in lists of numbers of a fixed length, which
+// the toolkit's rows then read from where they are (toolkit-fixes/single-series-load.mjs,
+// setDataRows). Parsed objects took 64 bytes and a slot a point and lived until the
+// toolkit had made its own rows of them; an array of four values a point took 66 bytes
+// and lived as long as the rows.
 //
 // Two shapes of point are kept so, each an object of numbers with exactly these fields in
 // this order (the order the text had, so that the objects can be made again as they were):
@@ -10,11 +12,11 @@
 // whose values are those of a line, area, histogram or baseline row.
 const SHAPES = [
   { fields: ['time', 'open', 'high', 'low', 'close'], seriesTypes: new Set(['Candlestick', 'Bar']),
-    values: (point) => [point.open, point.high, point.low, point.close],
-    valuesOf: (numbers) => [numbers[1], numbers[2], numbers[3], numbers[4]] },
+    fromPoint: (point) => [point.open, point.high, point.low, point.close],
+    fromNumbers: [1, 2, 3, 4] },
   { fields: ['time', 'value'], seriesTypes: new Set(['Line', 'Area', 'Histogram', 'Baseline']),
-    values: (point) => [point.value, point.value, point.value, point.value],
-    valuesOf: (numbers) => [numbers[1], numbers[1], numbers[1], numbers[1]] },
+    fromPoint: (point) => [point.value, point.value, point.value, point.value],
+    fromNumbers: [1, 1, 1, 1] },
 ];
 // How each field of a point is written in compact JSON, before its number.
 for (const shape of SHAPES) shape.marks = shape.fields.map((name, k) => `${k === 0 ? '{' : ','}"${name}":`);
@@ -67,6 +69,10 @@ function plainNumber(text, at) {
 }
 
 const FIRST_CAPACITY = 1024;
+// Row values come in lists of this many points' worth, 2 MB each: the lists fill one after
+// another, so none is copied as the load grows and at most one is partly empty.
+const POINTS_PER_CHUNK = 1 << 16;
+const ROW_VALUES = 4;
 
 // Whether the point is an object with exactly the fields, in their order, all numbers.
 function hasShape(point, fields) {
@@ -90,19 +96,14 @@ export class LoadRows {
     this.shape = shape;
     this.length = 0;
     this._times = new Float64Array(FIRST_CAPACITY);
-    this._values = [];
+    this._valueChunks = [];
   }
 
   // Takes every point of the list, or none of them (false) when one is shaped otherwise.
   take(points) {
-    const { fields, values } = this.shape;
+    const { fields, fromPoint } = this.shape;
     if (!points.every((point) => hasShape(point, fields))) return false;
-    this._reserve(this.length + points.length);
-    for (const point of points) {
-      this._times[this.length] = point.time;
-      this._values.push(values(point));
-      this.length += 1;
-    }
+    for (const point of points) this._add(point.time, ...fromPoint(point));
     return true;
   }
 
@@ -111,7 +112,7 @@ export class LoadRows {
   // without the objects JSON.parse would make of them; stops at the first text that is
   // anything else. Returns where it stopped: just past the last comma it read.
   scan(text, start) {
-    const { marks, valuesOf } = this.shape;
+    const { marks, fromNumbers: [open, high, low, close] } = this.shape;
     const numbers = new Array(marks.length);
     let at = start;
     for (;;) {
@@ -124,19 +125,35 @@ export class LoadRows {
         index = number.end;
       }
       if (text.charCodeAt(index) !== CLOSE || text.charCodeAt(index + 1) !== COMMA) return at;
-      this._reserve(this.length + 1);
-      this._times[this.length] = numbers[0];
-      this._values.push(valuesOf(numbers));
-      this.length += 1;
+      this._add(numbers[0], numbers[open], numbers[high], numbers[low], numbers[close]);
       at = index + 2;
     }
   }
 
-  _reserve(length) {
-    if (length <= this._times.length) return;
-    const grown = new Float64Array(Math.max(length, 2 * this._times.length));
-    grown.set(this._times.subarray(0, this.length));
-    this._times = grown;
+  _add(time, open, high, low, close) {
+    const index = this.length;
+    if (index === this._times.length) {
+      const grown = new Float64Array(2 * index);
+      grown.set(this._times);
+      this._times = grown;
+    }
+    this._times[index] = time;
+    const slot = index % POINTS_PER_CHUNK;
+    if (slot === 0) this._valueChunks.push(new Float64Array(ROW_VALUES * POINTS_PER_CHUNK));
+    const chunk = this._valueChunks[this._valueChunks.length - 1];
+    const at = ROW_VALUES * slot;
+    chunk[at] = open;
+    chunk[at + 1] = high;
+    chunk[at + 2] = low;
+    chunk[at + 3] = close;
+    this.length = index + 1;
+  }
+
+  // The four row values of the point at `index`.
+  valuesAt(index) {
+    const chunk = this._valueChunks[Math.floor(index / POINTS_PER_CHUNK)];
+    const at = ROW_VALUES * (index % POINTS_PER_CHUNK);
+    return [chunk[at], chunk[at + 1], chunk[at + 2], chunk[at + 3]];
   }
 
   // Whether every row's time is later than the one before: one pass, true for the usual load.
@@ -152,9 +169,10 @@ export class LoadRows {
     return this.shape.seriesTypes.has(seriesType);
   }
 
-  // What the toolkit's setDataRows takes.
+  // What the toolkit's setDataRows takes: the times, and the row values in lists of equal
+  // length, four numbers a point.
   forToolkit() {
-    return { times: this._times.subarray(0, this.length), values: this._values, points: () => this.toPoints() };
+    return { times: this._times.subarray(0, this.length), values: this._valueChunks, points: () => this.toPoints() };
   }
 
   // The points as the objects they were parsed from.
@@ -162,7 +180,7 @@ export class LoadRows {
     const [, second, third, fourth, fifth] = this.shape.fields;
     const points = new Array(this.length);
     for (let index = 0; index < this.length; index++) {
-      const values = this._values[index];
+      const values = this.valuesAt(index);
       points[index] = this.shape.fields.length === 2
         ? { time: this._times[index], [second]: values[0] }
         : { time: this._times[index], [second]: values[0], [third]: values[1], [fourth]: values[2], [fifth]: values[3] };

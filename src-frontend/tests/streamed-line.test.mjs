@@ -79,13 +79,24 @@ test('a full load\'s candles or values come as rows for the toolkit; any other l
     assert.equal(data instanceof LoadRows, asRows, action);
     if (asRows) {
       const rows = data.forToolkit();
-      assert.deepEqual([rows.times.length, rows.values.length, rows.times[4999]], [5000, 5000, 60 * 4999]);
-      assert.deepEqual(rows.values[4999], lastValues);
+      assert.deepEqual([rows.times.length, rows.times[4999]], [5000, 60 * 4999]);
+      assert.deepEqual(data.valuesAt(4999), lastValues);
       assert.deepEqual(data.toPoints(), points);
     } else {
       assert.deepEqual(data, points);
     }
   }
+});
+
+test('a load longer than one list of row values reads each point\'s values from its own list', () => {
+  // 2^16 points a list: the load ends in its second, which holds a parsed point too.
+  const candles = Array.from({ length: 70000 }, (_, k) => ({ time: k, open: k, high: k + 0.5, low: k - 0.5, close: k + 0.25 }));
+  const line = JSON.stringify({ action: 'set_series_data', id: 'x', data: candles });
+  const { data } = streamed(line, 65536);
+  assert.ok(data instanceof LoadRows);
+  assert.equal(data.forToolkit().values.length, 2);
+  for (const k of [0, 65535, 65536, 69999]) assert.deepEqual(data.valuesAt(k), [k, k + 0.5, k - 0.5, k + 0.25], `point ${k}`);
+  assert.deepEqual(data.toPoints(), candles);
 });
 
 test('numbers read straight from a full load\'s text are the doubles JSON.parse makes, -0 included', () => {

@@ -29,9 +29,10 @@
 // - a row's values are made without the row and the time object the toolkit made on the
 //   way and threw away; and `setDataRows({ times, values, points })`, added to a series,
 //   loads the points that points() gives from times and row values the caller made
-//   already (Lumora's page reads them straight from a long load's text), which the rows
-//   adopt: no point objects at all where the direct path applies, and points() where it
-//   does not.
+//   already (Lumora's page reads them straight from a long load's text): no point
+//   objects at all where the direct path applies, and points() where it does not. The
+//   values stay in the caller's lists of numbers, where the rows read them
+//   (LoadedRowPoint): four fields a row rather than six and an array of four values.
 // Everything else (the response, which time points count as changed, and the state the
 // next call sees) is the toolkit's own. A load with duplicate or unordered times, a time
 // the toolkit cannot convert, custom series, or a chart with other series' data takes
@@ -144,17 +145,58 @@ export const SINGLE_SERIES_LOAD = {
     // A time point that is also its series' row, for the usual row of four fields (index,
     // time, values, original time) that the point holds already but for the values.
     class DirectRowPoint extends DirectTimestampPoint {
-        constructor(timestamp, index, series, values) {
-            super(timestamp, index, series, undefined);
-            this._private__row = this;
-            this._internal_value = values;
-        }
         get _internal_time() {
             return this;
         }
         get _internal_originalTime() {
             return this._internal_timestamp;
         }
+    }
+    class OwnValuesRowPoint extends DirectRowPoint {
+        constructor(timestamp, index, series, values) {
+            super(timestamp, index, series, undefined);
+            this._private__row = this;
+            this._internal_value = values;
+        }
+    }
+    // A point of setDataRows, whose row values stay in the caller's lists of numbers (four
+    // a point, at its slot: its index when loaded), and whose series and row (the point
+    // itself) are its load's until set otherwise (loadedRowPointConstructor). Four fields
+    // a point, 48 bytes, where an OwnValuesRowPoint takes 64 and an array of its values 66.
+    // Each read of the values makes a new array of them, which nothing keeps: the toolkit
+    // reads the values of the rows near the visible range, and never changes them.
+    class LoadedRowPoint extends DirectRowPoint {
+        get _internal_value() {
+            const perChunk = this._private__pointsPerChunk;
+            const slot = this._private__slot;
+            const chunk = this._private__valueChunks[Math.floor(slot / perChunk)];
+            const at = 4 * (slot % perChunk);
+            return [chunk[at], chunk[at + 1], chunk[at + 2], chunk[at + 3]];
+        }
+    }
+    // What makes the points of one load: their prototype holds the load's series, its
+    // rows' values, and the series and row fields until a point is given its own. The
+    // fields are set as DirectTimestampPoint's constructors set them, by a plain function:
+    // JavaScriptCore gives objects of a derived class room for six fields or more.
+    function loadedRowPointConstructor(series, valueChunks) {
+        const ownOnceSet = (name) => ({
+            set(value) {
+                Object.defineProperty(this, name, { value, writable: true, enumerable: true, configurable: true });
+            },
+        });
+        function OneLoadRowPoint(timestamp, index) {
+            this.timeWeight = 0;
+            this._internal_index = index;
+            this._internal_timestamp = timestamp;
+            this._private__slot = index;
+        }
+        OneLoadRowPoint.prototype = Object.create(LoadedRowPoint.prototype, {
+            _private__series: { get: () => series, ...ownOnceSet('_private__series') },
+            _private__row: { get() { return this; }, ...ownOnceSet('_private__row') },
+            _private__valueChunks: { value: valueChunks },
+            _private__pointsPerChunk: { value: valueChunks[0].length / 4 },
+        });
+        return OneLoadRowPoint;
     }
     // The values of the row the toolkit would make of a point, when that row holds no
     // more than the four basic fields (no colours, no custom values, not whitespace):
@@ -282,7 +324,7 @@ export const SINGLE_SERIES_LOAD = {
                     const time = item.time;
                     const values = basicRowValues(seriesType, item);
                     if (values !== undefined) {
-                        const point = new DirectRowPoint(time, index, series, values);
+                        const point = new OwnValuesRowPoint(time, index, series, values);
                         seriesRows[index] = point;
                         timePoints[index] = point;
                         continue;
@@ -292,7 +334,7 @@ export const SINGLE_SERIES_LOAD = {
                     const row = createPlotRow({ _internal_timestamp: time }, index, item, time, dataToPlotRow, customWhitespaceChecker);
                     let point;
                     if (hasOnlyRowBasics(row)) {
-                        point = new DirectRowPoint(time, index, series, row._internal_value);
+                        point = new OwnValuesRowPoint(time, index, series, row._internal_value);
                         seriesRows[index] = point;
                     }
                     else {
@@ -331,9 +373,10 @@ export const SINGLE_SERIES_LOAD = {
             return this._private__getUpdateResponse(series, firstChangedPointIndex, seriesUpdateInfo(this._private__seriesRowsBySeries.get(series), prevSeriesRows, horzScaleBehavior));
         }
         // setDataRows: the points rows.points() gives, of which the caller made the times
-        // (rows.times, UTC timestamps) and each point's row values (rows.values) as the
-        // toolkit makes them; the rows adopt those values. A direct load where the points
-        // allow one, else the points go the way of setData.
+        // (rows.times, UTC timestamps) and each point's row values as the toolkit makes them
+        // (rows.values: Float64Arrays of one length, four numbers a point, one after another);
+        // the rows read those values where they are. A direct load where the points allow
+        // one, else the points go the way of setData.
         _internal_setSeriesRows(series, rows) {
             return this._private__setOnlySeriesRows(series, rows) ?? this._internal_setSeriesData(series, rows.points());
         }
@@ -356,8 +399,9 @@ export const SINGLE_SERIES_LOAD = {
             }
             const prevSeriesRows = this._private__seriesRowsBySeries.get(series);
             const seriesRows = new Array(times.length);
+            const RowPoint = loadedRowPointConstructor(series, values);
             for (let index = 0; index < times.length; index++) {
-                seriesRows[index] = new DirectRowPoint(times[index], index, series, values[index]);
+                seriesRows[index] = new RowPoint(times[index], index);
             }
             return this._private__adoptOnlySeriesRows(series, seriesRows, seriesRows.slice(), prevSeriesRows);
         }
@@ -446,7 +490,9 @@ export const SINGLE_SERIES_LOAD = {
                 this._private__seriesRowsBySeries.set(series, seriesRows.filter(isSeriesPlotRow));`,
     `        _private__setRowsToSeries(series, seriesRows) {
             if (seriesRows.length !== 0) {
-                this._private__seriesRowsBySeries.set(series, seriesRows.every(isSeriesPlotRow) ? seriesRows : seriesRows.filter(isSeriesPlotRow));`],
+                // A row point has its values (and a LoadedRowPoint would make them to say so).
+                const isRow = (row) => row instanceof DirectRowPoint || isSeriesPlotRow(row);
+                this._private__seriesRowsBySeries.set(series, seriesRows.every(isRow) ? seriesRows : seriesRows.filter(isSeriesPlotRow));`],
     [`                if (point.pointData._internal_mapping.size === 0) {
                     this._private__pointDataByTimePoint.delete(this._private__horzScaleBehavior.key(point.time));`,
     `                if (point.pointData._internal_mapping.size === 0) {
@@ -502,6 +548,15 @@ export const SINGLE_SERIES_LOAD = {
             totalTimeDiff += time - (prevTime || time);
             prevTime = time;
         }`],
+    // The bar views check each new row for an open and a close once: a LoadedRowPoint's
+    // values are numbers, and a million of them would each make their array for it.
+    [`        _internal__canColour(row) {
+            const value = row._internal_value;`,
+    `        _internal__canColour(row) {
+            if (row instanceof LoadedRowPoint) {
+                return true;
+            }
+            const value = row._internal_value;`],
     // The chart's and the series' ways in for setDataRows (see _internal_setSeriesRows).
     [`        _internal_applyNewData(series, data) {
             this._private__sendUpdateToChart(this._private__dataLayer._internal_setSeriesData(series, data));

@@ -29,6 +29,9 @@
     return 4294967296 * (2097151 & h2) + (h1 >>> 0);
   }
 
+  // Points a list of row values holds in setDataRows: few, so that every load reads across lists.
+  const VALUE_CHUNK_POINTS = 7;
+
   const frame = () => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
 
   window.runToolkitScenario = async (steps) => {
@@ -88,7 +91,12 @@
         const item = series.get(id);
         if (typeof item.setDataRows !== 'function') return item.setData(points);
         const ohlc = ['Candlestick', 'Bar'].includes(item.seriesType());
-        const values = points.map((p) => (ohlc ? [p.open, p.high, p.low, p.close] : [p.value, p.value, p.value, p.value]));
+        // In lists of a few points each, as the page's are of many: rows read across them.
+        const values = [];
+        points.forEach((p, k) => {
+          if (k % VALUE_CHUNK_POINTS === 0) values.push(new Float64Array(4 * VALUE_CHUNK_POINTS));
+          values[values.length - 1].set(ohlc ? [p.open, p.high, p.low, p.close] : [p.value, p.value, p.value, p.value], 4 * (k % VALUE_CHUNK_POINTS));
+        });
         return item.setDataRows({ times: Float64Array.from(points, (p) => p.time), values, points: () => points });
       },
       seriesOptions: (id, options) => series.get(id).applyOptions(options),
