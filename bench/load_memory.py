@@ -32,10 +32,7 @@ def one_load(binary, display, line, timeout):
     subject = Measured(binary, display, verbose=False)
     app = subject.app
     try:
-        app.send_raw(SERIES_SETUP)
-        app.wait_idle(timeout)
-        time.sleep(1.0)
-        (web,) = subject.web_processes()
+        web = subject.settled(SERIES_SETUP, timeout)
         before = read_status_kb(web, "VmRSS")
         samples = []
         done = threading.Event()

@@ -218,10 +218,7 @@ def load_to_screen(binary, display, line, timeout):
     subject = Measured(binary, display, verbose=False)
     app = subject.app
     try:
-        app.send_raw(SERIES_SETUP)
-        app.wait_idle(timeout)
-        time.sleep(1.0)
-        (web,) = subject.web_processes()
+        web = subject.settled(SERIES_SETUP, timeout)
         host = app.process.pid
         before_kb = read_status_kb(web, "VmRSS")
         counter = subprocess.Popen([FRAME_COUNTER, FrameCounter(app.process.pid, display, 0).window, "%d" % timeout,

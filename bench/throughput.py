@@ -182,6 +182,14 @@ class Measured:
     def web_processes(self):
         return [p for p in descendants(self.app.process.pid) if process_name(p).startswith("WebKitWebProcess")]
 
+    def settled(self, setup, timeout):
+        """Runs `setup`, lets the page settle, and returns its one web process' pid."""
+        self.app.send_raw(setup)
+        self.app.wait_idle(timeout)
+        time.sleep(1.0)
+        (web,) = self.web_processes()
+        return web
+
     def memory(self):
         """(lumora VmHWM, WebKitWebProcess VmHWM) in kB; None where unreadable."""
         web_hwm = [read_status_kb(p, "VmHWM") for p in self.web_processes()]
