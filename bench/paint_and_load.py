@@ -18,6 +18,8 @@ comparison; every ratio is taken within a round, then its best and median are re
   d  200,000 update_series_data lines, each a new bar, into a series of 10,000 bars, end
      to end in Lumora, beside the same appends through update() of our toolkit build in a
      plain page. Goals: at least 50,000 updates/s, and at least 0.7 of the plain page's rate.
+     Beside it, the same loop letting the page paint every 100 ms, as Lumora's queue lets
+     the charts paint through a backlog: the share of the gap that painting takes.
   e  one set_series_data of 1,000,000 candles in Lumora, from the first byte to the first
      paint on screen (the first X damage of the window once the pipe took the line,
      build/frame_counter), beside the sum of the limits of its stages measured in the
@@ -400,8 +402,10 @@ def one_round(binary, display, timeout, prepared, cases):
         seconds, _ = end_to_end(binary, display, SERIES_SETUP + load_line(candles(APPEND_HISTORY)),
                                 prepared["appends"], timeout)
         got["d_lumora_rate"] = APPENDS / seconds
-        (reference,) = plain_page(["appends:ours:%d:%d" % (APPEND_HISTORY, APPENDS)], display, timeout)
+        reference, live = plain_page(["appends:ours:%d:%d" % (APPEND_HISTORY, APPENDS),
+                                      "liveappends:ours:%d:%d" % (APPEND_HISTORY, APPENDS)], display, timeout)
         got["d_plain_rate"] = APPENDS / (reference["ms"] / 1000)
+        got["d_live_rate"] = APPENDS / (live["ms"] / 1000)
     return got
 
 
@@ -412,6 +416,7 @@ def ratios(rounds):
 
     return [{"a": ratio(r, "a_ours_1000000", "a_ours_10000"), "b": ratio(r, "b_stream_fps", "b_trivial_fps"),
              "c": ratio(r, "c_lumora_s", "c_plain_s"), "d": ratio(r, "d_lumora_rate", "d_plain_rate"),
+             "d_live": ratio(r, "d_lumora_rate", "d_live_rate"),
              "e": ratio(r, "e_lumora_s", "e_limits_s")}
             for r in rounds]
 
@@ -443,6 +448,7 @@ def report(rounds):
               row("c  MB, web process peak memory", "c_web_mb", "%.0f", False),
               row("d  updates/s, Lumora, new bars end to end", "d_lumora_rate", "%.0f", True),
               row("d  updates/s, our toolkit's update() loop", "d_plain_rate", "%.0f", True),
+              row("d  updates/s, the same loop painting every 100 ms", "d_live_rate", "%.0f", True),
               row("e  s, Lumora, 1,000,000 candles, first byte to first paint on screen", "e_lumora_s", "%.2f", False),
               row("e  s, the stages' limits: pipe", "e_pipe_s", "%.2f", False),
               row("e  s, the stages' limits: JSON.parse in a plain page", "e_parse_s", "%.2f", False),
@@ -475,6 +481,10 @@ def report(rounds):
         lines.append("  %-6s d Lumora's appends: best %.0f/s, median %.0f/s (goal >= %d/s)" % (
             "met" if rate_median >= GOALS["d_rate"] else "MISSED", rate_best, rate_median, GOALS["d_rate"]))
     verdict("d", "d Lumora's appends / the toolkit's own update() loop", GOALS["d"], True)
+    live_best, live_median = best_median([r["d_live"] for r in per_round], True)
+    if live_median is not None:
+        lines.append("  ratio  d Lumora's appends / the same loop painting every 100 ms, as Lumora paints a stream: "
+                     "best %.2f, median %.2f" % (live_best, live_median))
     verdict("e", "e Lumora's load to the screen / the sum of its stages' limits", GOALS["e"], False)
     above = [r["e_above_mb"] for r in rounds if r.get("e_above_mb") is not None]
     if above:

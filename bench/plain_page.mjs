@@ -8,6 +8,8 @@
 //   node bench/plain_page.mjs parse:BUILD:BARS ...    ms of JSON.parse of a full load's text
 //   node bench/plain_page.mjs appends:BUILD:BARS:N    ms of N update() calls that each add a
 //                                                     bar to a series of BARS, and the paint
+//   node bench/plain_page.mjs liveappends:BUILD:BARS:N  the same loop painting every 100 ms:
+//                                                     wall ms to its last paint
 //   node bench/plain_page.mjs stages:ours:BARS        ms of each page stage of one
 //                                                     set_series_data of BARS candles in
 //                                                     Lumora's own page (see STAGES)
@@ -395,7 +397,34 @@ const JOBS = {
       return { ms: loop + frameScript, loop, paint: frameScript };
     }, count);
   },
+
+  // The same update() loop, kept live as Lumora keeps a stream: it lets the page paint
+  // whenever LIVE_FRAME_MS passed since the last paint. Wall time to the last paint.
+  async liveappends(page, bars, count) {
+    return page.run(async (n, frameEveryMs) => {
+      series.setData(bars);
+      await nextFrame();
+      await nextFrame();
+      const first = bars[bars.length - 1].time + 60;
+      const added = Array.from({ length: n }, (_, k) => candle(k, first + 60 * k));
+      let frames = 1;
+      const start = performance.now();
+      let painted = start;
+      for (const bar of added) {
+        series.update(bar);
+        if (performance.now() - painted >= frameEveryMs) {
+          await nextFrame();
+          frames += 1;
+          painted = performance.now();
+        }
+      }
+      await nextFrame();
+      return { ms: performance.now() - start, frames };
+    }, count, LIVE_FRAME_MS);
+  },
 };
+// As Lumora's command queue lets the charts paint through a backlog (src-frontend/core/command-queue.js).
+const LIVE_FRAME_MS = 100;
 
 if (!hasRenderNode()) process.env.WEBKIT_SKIA_ENABLE_CPU_RENDERING ??= '1';
 // On the caller's display: the gesture benchmark finds the window there and counts its paints.

@@ -34,6 +34,8 @@ import { LONG_PAINTS_SPACED } from './toolkit-fixes/long-paints-spaced.mjs';
 import { ANIMATION_END_APPLIED } from './toolkit-fixes/animation-end-applied.mjs';
 import { OLDER_DATA_PREPENDED } from './toolkit-fixes/older-data-prepended.mjs';
 import { SECOND_CLICK_ELSEWHERE_REPORTED } from './toolkit-fixes/second-click-elsewhere-reported.mjs';
+import { NEW_LAST_BAR } from './toolkit-fixes/new-last-bar.mjs';
+import { SINGLE_LISTENER_FIRED_DIRECTLY } from './toolkit-fixes/single-listener-fired-directly.mjs';
 
 export const TOOLKIT_SOURCE = 'lightweight-charts/dist/lightweight-charts.standalone.development.js';
 
@@ -55,7 +57,6 @@ export const TOOLKIT_PATCHES = [
   BASE_INDEX_WITHOUT_SCAN,
   OFF_CANVAS_LABELS_NOT_DRAWN,
   POINT_TIME_WITHOUT_SCAN,
-  STREAMED_RUNS,
   POINT_INDICES_KEPT_WHEN_UNCHANGED,
   FORMATTED_PRICES_REMEMBERED,
   LAST_VALUES_ONCE_PER_PAINT,
@@ -65,6 +66,9 @@ export const TOOLKIT_PATCHES = [
   ANIMATION_END_APPLIED,
   OLDER_DATA_PREPENDED,
   SECOND_CLICK_ELSEWHERE_REPORTED,
+  NEW_LAST_BAR,
+  STREAMED_RUNS,
+  SINGLE_LISTENER_FIRED_DIRECTLY,
 ];
 
 function occurrences(text, part) {

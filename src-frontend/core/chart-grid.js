@@ -5,7 +5,6 @@ import { LOCALE, timeFormatOptions } from './time-format.js';
 import { SyncManager } from './sync.js';
 import { attachCrosshairReadout } from './crosshair-readout.js';
 import { attachClickReports } from './click-reports.js';
-import { watchForHistoryNeeds } from './history-requests.js';
 import { hideLoader } from './loader.js';
 import { CHART_CREATED, CHARTS_READY, publish } from './page-events.js';
 
@@ -62,7 +61,6 @@ function buildChart(chartId, cell) {
 
   attachCrosshairReadout(chart, chartId, cell);
   attachClickReports(chart, chartId);
-  watchForHistoryNeeds(chart, chartId);
   publish(CHART_CREATED, { chartId, chart, cell });
 }
 

@@ -35,7 +35,14 @@ function checkHistoryNeed(chartId) {
   emitIfSubscribed('history', chartId, 'history_needed', { chartId, seriesId, firstTime: timeInSeconds(first.time) });
 }
 
-export function watchForHistoryNeeds(chart, chartId) {
+// The view is watched from a chart's first subscription on: every streamed bar moves the
+// view, and a listener on a chart nobody asked about would be called for each in vain.
+const watched = new WeakSet(); // charts
+
+function watchForHistoryNeeds(chartId) {
+  const chart = charts[chartId];
+  if (!chart || watched.has(chart)) return;
+  watched.add(chart);
   chart.timeScale().subscribeVisibleLogicalRangeChange(() => checkHistoryNeed(chartId));
 }
 
@@ -48,6 +55,8 @@ export function connectHistoryRequests() {
   subscribe(SERIES_DATA_CHANGED, dataArrived);
   subscribe(SERIES_DATA_PREPENDED, dataArrived);
   subscribe(SUBSCRIBED, ({ chartId, kind }) => {
-    if (kind === 'history') checkHistoryNeed(chartId);
+    if (kind !== 'history') return;
+    watchForHistoryNeeds(chartId);
+    checkHistoryNeed(chartId);
   });
 }

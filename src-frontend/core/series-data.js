@@ -147,10 +147,10 @@ function runBehind(seriesId, chartId) {
   return run;
 }
 
-// Commands whose points went to the toolkit with an earlier command's run, each with
-// what the toolkit said of its own point (undefined: taken). Each still answers for its
-// point when its own turn comes, so errors and warnings keep their order.
-const handedOver = new WeakMap();
+// Set on the fields of a command whose point went to the toolkit with an earlier
+// command's run: what the toolkit said of its own point (undefined: taken). Each still
+// answers for its point when its own turn comes, so errors and warnings keep their order.
+const HANDED_OVER = Symbol('handed over');
 
 function isOlderPointRefusal(error) {
   return String(error?.message).includes('oldest data');
@@ -185,10 +185,8 @@ function settle(fields, error) {
 export function update_series_data(chart, fields, chartId) {
   const seriesId = fields.id;
   const series = seriesMap[seriesId];
-  if (handedOver.has(fields)) {
-    const error = handedOver.get(fields);
-    handedOver.delete(fields);
-    settle(fields, error);
+  if (HANDED_OVER in fields) {
+    settle(fields, fields[HANDED_OVER]);
     return;
   }
   applyLegendNaming(fields, seriesId);
@@ -199,11 +197,11 @@ export function update_series_data(chart, fields, chartId) {
   const commands = [fields, ...run];
   const sent = commands.filter((each, k) => !hasSameBarTime(each.data, commands[k + 1]?.data));
   const errors = series.updateEach(sent.map((each) => each.data));
-  const verdicts = new Map(sent.map((each, k) => [each, errors[k]]));
-  run.forEach((next) => handedOver.set(next, verdicts.get(next)));
+  for (const next of run) next[HANDED_OVER] = undefined;
+  sent.forEach((each, k) => { each[HANDED_OVER] = errors[k]; });
   // Drawings are placed again after the run, as after a single point taken.
   if (sent.some((each, k) => errors[k] === undefined)) publish(CHART_VIEW_CHANGED, { chartId: chartIdHolding(seriesId) });
-  settle(fields, verdicts.get(fields));
+  settle(fields, fields[HANDED_OVER]);
 }
 
 function volumePoint(bar) {

@@ -13,6 +13,12 @@
 // one). A point that update() would refuse is refused by itself, with the same error,
 // and left out: the result holds each refused point's error at its index. Data-changed
 // subscribers hear of every point taken, as they do from update().
+//
+// Within a run the data layer answers each point with what the time scale needs (the
+// base index, and the time points with the first changed index when they changed)
+// rather than update()'s full answer, a Map of every series moved to its rows, made for
+// each point and read only for the last: the rows are taken once, at the end, from the
+// data layer, which holds the same arrays.
 export const STREAMED_RUNS = {
   name: 'runs of streamed points',
   replacements: [
@@ -24,37 +30,70 @@ export const STREAMED_RUNS = {
         }
         _internal_updateEachData(series, points) {
             const model = this._private__chartWidget._internal_model();
+            const dataLayer = this._private__dataLayer;
             const errors = [];
-            const rowsFor = new Map();
+            // The series whose rows update() would have handed over, in the order it would have.
+            const changed = new Map();
+            const noteChanged = (rows, s) => changed.set(s, true);
             let taken = 0;
             let barToTheRight = false;
+            let lastInfo;
             for (let index = 0; index < points.length; index++) {
-                let update;
+                let step;
                 try {
-                    update = this._private__dataLayer._internal_updateSeriesData(series, points[index], false);
+                    step = dataLayer._internal_updateSeriesData(series, points[index], false, true);
                 }
                 catch (error) {
                     errors[index] = error;
                     continue;
                 }
                 taken += 1;
-                const timeScale = update._internal_timeScale;
-                model._internal_updateTimeScale(timeScale._internal_baseIndex, timeScale._internal_points, timeScale._internal_firstChangedPointIndex);
-                update._internal_series.forEach((value, changed) => {
-                    if (changed === series) {
-                        barToTheRight = barToTheRight || value._internal_info._internal_lastBarUpdatedOrNewBarsAddedToTheRight;
-                        value = { _internal_data: value._internal_data, _internal_info: { ...value._internal_info, _internal_lastBarUpdatedOrNewBarsAddedToTheRight: barToTheRight } };
-                    }
-                    rowsFor.set(changed, value);
-                });
+                const moved = step._internal_firstChangedPointIndex !== -1;
+                model._internal_updateTimeScale(step._internal_baseIndex, moved ? step._internal_points : undefined, moved ? step._internal_firstChangedPointIndex : undefined);
+                barToTheRight = barToTheRight || step._internal_info._internal_lastBarUpdatedOrNewBarsAddedToTheRight;
+                lastInfo = step._internal_info;
+                if (moved) {
+                    dataLayer._internal_forEachSeriesRows(noteChanged);
+                }
+                changed.set(series, true);
             }
-            rowsFor.forEach((value, changed) => changed._internal_setData(value._internal_data, value._internal_info));
+            changed.forEach((_, s) => s._internal_setData(dataLayer._internal_seriesRows(s), s === series
+                ? { ...lastInfo, _internal_lastBarUpdatedOrNewBarsAddedToTheRight: barToTheRight }
+                : undefined));
             if (taken !== 0) {
                 model._internal_timeScale()._internal_recalculateIndicesWithData();
                 model._internal_recalculateAllPanesSoon();
             }
             return { errors, taken };
         }`],
+    [`        _internal_updateSeriesData(series, data, historicalUpdate) {
+            const extendedData = data;`,
+    `        _internal_updateSeriesData(series, data, historicalUpdate, inRun = false) {
+            const extendedData = data;`],
+    [`                return this._private__getUpdateResponse(series, -1, info);`,
+    `                return inRun ? this._private__runStep(series, -1, info, false) : this._private__getUpdateResponse(series, -1, info);`],
+    [`            return this._private__getUpdateResponse(series, insertIndex, info, isNewLastPoint);`,
+    `            return inRun
+                ? this._private__runStep(series, insertIndex, info, isNewLastPoint)
+                : this._private__getUpdateResponse(series, insertIndex, info, isNewLastPoint);`],
+    [`        _private__getUpdateResponse(updatedSeries, firstChangedPointIndex, info, isNewLastPoint = false) {`,
+    `        // A point's answer within a run: what the time scale takes from update()'s answer.
+        _private__runStep(updatedSeries, firstChangedPointIndex, info, isNewLastPoint) {
+            return {
+                _internal_baseIndex: this._private__baseIndexAfterChangeOf(updatedSeries, firstChangedPointIndex !== -1 && !isNewLastPoint),
+                _internal_points: this._private__sortedTimePoints,
+                _internal_firstChangedPointIndex: firstChangedPointIndex,
+                _internal_info: info,
+            };
+        }
+        // The rows update()'s answer hands a series: those the data layer holds, or none.
+        _internal_seriesRows(series) {
+            return this._private__seriesRowsBySeries.get(series) ?? [];
+        }
+        _internal_forEachSeriesRows(callback) {
+            this._private__seriesRowsBySeries.forEach(callback);
+        }
+        _private__getUpdateResponse(updatedSeries, firstChangedPointIndex, info, isNewLastPoint = false) {`],
     [`        update(bar, historicalUpdate = false) {
             this._internal__dataUpdatesConsumer._internal_updateData(this._internal__series, bar, historicalUpdate);
             this._private__onDataChanged('update');
