@@ -145,6 +145,11 @@ export const SINGLE_SERIES_LOAD = {
     // A time point that is also its series' row, for the usual row of four fields (index,
     // time, values, original time) that the point holds already but for the values.
     class DirectRowPoint extends DirectTimestampPoint {
+        constructor(timestamp, index, series, values) {
+            super(timestamp, index, series, undefined);
+            this._private__row = this;
+            this._internal_value = values;
+        }
         get _internal_time() {
             return this;
         }
@@ -152,17 +157,10 @@ export const SINGLE_SERIES_LOAD = {
             return this._internal_timestamp;
         }
     }
-    class OwnValuesRowPoint extends DirectRowPoint {
-        constructor(timestamp, index, series, values) {
-            super(timestamp, index, series, undefined);
-            this._private__row = this;
-            this._internal_value = values;
-        }
-    }
     // A point of setDataRows, whose row values stay in the caller's lists of numbers (four
     // a point, at its slot: its index when loaded), and whose series and row (the point
     // itself) are its load's until set otherwise (loadedRowPointConstructor). Four fields
-    // a point, 48 bytes, where an OwnValuesRowPoint takes 64 and an array of its values 66.
+    // a point, 48 bytes, where a DirectRowPoint takes 64 and an array of its values 66.
     // Each read of the values makes a new array of them, which nothing keeps: the toolkit
     // reads the values of the rows near the visible range, and never changes them.
     class LoadedRowPoint extends DirectRowPoint {
@@ -324,7 +322,7 @@ export const SINGLE_SERIES_LOAD = {
                     const time = item.time;
                     const values = basicRowValues(seriesType, item);
                     if (values !== undefined) {
-                        const point = new OwnValuesRowPoint(time, index, series, values);
+                        const point = new DirectRowPoint(time, index, series, values);
                         seriesRows[index] = point;
                         timePoints[index] = point;
                         continue;
@@ -334,7 +332,7 @@ export const SINGLE_SERIES_LOAD = {
                     const row = createPlotRow({ _internal_timestamp: time }, index, item, time, dataToPlotRow, customWhitespaceChecker);
                     let point;
                     if (hasOnlyRowBasics(row)) {
-                        point = new OwnValuesRowPoint(time, index, series, row._internal_value);
+                        point = new DirectRowPoint(time, index, series, row._internal_value);
                         seriesRows[index] = point;
                     }
                     else {
