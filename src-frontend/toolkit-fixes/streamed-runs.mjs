@@ -35,6 +35,9 @@ export const STREAMED_RUNS = {
             // The series whose rows update() would have handed over, in the order it would have.
             const changed = new Map();
             const noteChanged = (rows, s) => changed.set(s, true);
+            // A run adds no series but its own: every series is named once by the first
+            // point that moved the time points, and later ones would name them again.
+            let allNoted = false;
             let taken = 0;
             let barToTheRight = false;
             let lastInfo;
@@ -52,8 +55,9 @@ export const STREAMED_RUNS = {
                 model._internal_updateTimeScale(step._internal_baseIndex, moved ? step._internal_points : undefined, moved ? step._internal_firstChangedPointIndex : undefined);
                 barToTheRight = barToTheRight || step._internal_info._internal_lastBarUpdatedOrNewBarsAddedToTheRight;
                 lastInfo = step._internal_info;
-                if (moved) {
+                if (moved && !allNoted) {
                     dataLayer._internal_forEachSeriesRows(noteChanged);
+                    allNoted = true;
                 }
                 changed.set(series, true);
             }
